@@ -1,0 +1,28 @@
+# cmake -DFILES=a.cc,b.h -P CheckPortable.cmake
+#
+# Fails when a file includes anything but a standard C++ header (<vector>,
+# <cstdint>) or a portable project header ("platform/web_view.h",
+# "scene/...", "widget/..."). The adapters under platform/<toolkit>/ are not
+# portable, so the core may not include them either.
+string(REPLACE "," ";" files "${FILES}")
+set(bad)
+foreach(file IN LISTS files)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "<([^>]+)>")
+      if(NOT CMAKE_MATCH_1 MATCHES "^[a-z_]+$")
+        list(APPEND bad "${file}: ${line}")
+      endif()
+    elseif(line MATCHES "\"([^\"]+)\"")
+      set(header ${CMAKE_MATCH_1})
+      if(NOT header MATCHES "^(platform|scene|widget)/[a-z0-9_]+\\.h$"
+         AND NOT header MATCHES "^generated/[a-z0-9_]+\\.h$")
+        list(APPEND bad "${file}: ${line}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " report)
+  message(FATAL_ERROR "The portable core includes a non-portable header:\n  ${report}")
+endif()

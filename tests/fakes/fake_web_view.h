@@ -1,0 +1,46 @@
+// A web view whose document is a list of (tag name, inner markup) and which
+// records every call made to it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/web_view.h"
+
+namespace velumo::testing {
+
+class FakeWebView : public WebView {
+ public:
+  /// Calls are recorded into `log` (shared with a host, say) as "name.call(args)".
+  FakeWebView(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+
+  /// The document now shown; nothing means no document is loaded.
+  std::optional<std::vector<PageElement>> document;
+  /// Read on each busy(); the view is idle when it is empty.
+  std::function<bool()> is_busy;
+  /// A recorded call equal to this ("tag_name(3)", "element_count()") throws
+  /// velumo::Error instead of answering.
+  std::string fail_on;
+
+  // ^WebView
+  void navigate(TextView url) override;
+  bool busy() override;
+  std::size_t element_count() override;
+  Text tag_name(std::size_t index) override;
+  Text inner_html(std::size_t index) override;
+
+  /// The URLs navigated to, in order.
+  const std::vector<std::string>& navigations() const { return navigations_; }
+
+ private:
+  void record(const std::string& call);
+  const PageElement& element(std::size_t index, const std::string& call);
+
+  std::string name_;
+  std::vector<std::string>* log_;
+  std::vector<std::string> navigations_;
+};
+
+}  // namespace velumo::testing
