@@ -1,0 +1,48 @@
+#include "platform/gtk/color_key_shape.h"
+
+#include <algorithm>
+
+namespace velumo::gtk {
+namespace {
+
+struct Run {
+  int begin;
+  int end;
+  friend bool operator==(const Run&, const Run&) = default;
+};
+
+void runs_of_row(const std::uint32_t* row, int width, std::uint32_t key, std::vector<Run>& runs) {
+  runs.clear();
+  int x = 0;
+  while (x < width) {
+    while (x < width && (row[x] & 0xFFFFFFu) == key) ++x;
+    if (x == width) break;
+    const int begin = x;
+    while (x < width && (row[x] & 0xFFFFFFu) != key) ++x;
+    runs.push_back({begin, x});
+  }
+}
+
+}  // namespace
+
+std::vector<ShapeRect> shape_without_key(const std::uint32_t* pixels, int width, int height,
+                                         int stride, std::uint32_t key_rgb) {
+  std::vector<ShapeRect> rects;
+  std::vector<Run> band;  // runs of the band now open
+  std::vector<Run> row;
+  std::size_t band_start = 0;
+  key_rgb &= 0xFFFFFFu;
+  for (int y = 0; y < height; ++y) {
+    runs_of_row(pixels + static_cast<std::ptrdiff_t>(y) * stride, width, key_rgb, row);
+    if (y > 0 && row == band) {
+      for (std::size_t i = band_start; i < rects.size(); ++i) ++rects[i].height;
+      continue;
+    }
+    band_start = rects.size();
+    for (const Run& run : row) rects.push_back({run.begin, y, run.end - run.begin, 1});
+    std::swap(band, row);
+  }
+  return rects;
+}
+
+}  // namespace velumo::gtk

@@ -1,0 +1,26 @@
+// The shape of a colour-keyed window: which pixels of its rendered client
+// area stay, as rectangles in the order the X Shape extension calls
+// YX-banded.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace velumo::gtk {
+
+struct ShapeRect {
+  int x;
+  int y;
+  int width;
+  int height;
+  friend bool operator==(const ShapeRect&, const ShapeRect&) = default;
+};
+
+/// Covers every pixel of the image whose colour is not `key_rgb` (0xRRGGBB;
+/// the top byte of each pixel is ignored) with rectangles: one per run of
+/// such pixels in a row, and consecutive rows with the same runs merged into
+/// one band. `stride` counts pixels.
+std::vector<ShapeRect> shape_without_key(const std::uint32_t* pixels, int width, int height,
+                                         int stride, std::uint32_t key_rgb);
+
+}  // namespace velumo::gtk

@@ -1,0 +1,61 @@
+#include "platform/gtk/event_loop.h"
+
+#include <cstdio>
+
+#include "platform/error.h"
+
+namespace velumo::gtk {
+namespace {
+
+// Events that a single process_pending_events() handles at the most, so that
+// a page that keeps the loop busy cannot hold the caller for ever.
+constexpr int kMostEventsPerPass = 1000;
+
+}  // namespace
+
+EventLoop::EventLoop() : loop_(g_main_loop_new(nullptr, FALSE)) {}
+
+EventLoop::~EventLoop() { g_main_loop_unref(loop_); }
+
+void EventLoop::guard(const std::function<void()>& work) noexcept {
+  try {
+    work();
+  } catch (const Closing&) {
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velumo: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "velumo: a handler failed for an unknown reason\n");
+  }
+}
+
+int EventLoop::run() {
+  if (!closing_) g_main_loop_run(loop_);
+  return status_;
+}
+
+void EventLoop::quit(int status) {
+  if (closing_) return;
+  closing_ = true;
+  status_ = status;
+  g_main_loop_quit(loop_);
+}
+
+void EventLoop::process_pending_events() {
+  if (closing_) throw Closing();
+  GMainContext* context = g_main_context_default();
+  if (!g_main_context_pending(context)) g_main_context_iteration(context, TRUE);
+  for (int i = 0; i < kMostEventsPerPass && g_main_context_pending(context); ++i) {
+    g_main_context_iteration(context, FALSE);
+  }
+  if (closing_) throw Closing();
+}
+
+void EventLoop::wait_until(const std::function<bool()>& done) {
+  while (!done()) {
+    if (closing_) throw Closing();
+    g_main_context_iteration(g_main_context_default(), TRUE);
+  }
+  if (closing_) throw Closing();
+}
+
+}  // namespace velumo::gtk

@@ -1,0 +1,55 @@
+// The one GLib main loop of the program, and the boundary where GLib calls
+// into our C++ code.
+//
+// Every C callback that Velumo installs runs its C++ work through guard():
+// nothing thrown there crosses back into C. A handler that waits (for a busy
+// page, for the engine's answer) waits through this loop; once the window is
+// closing such a wait throws Closing, the handler unwinds, and guard() lets
+// it go without a message.
+#pragma once
+
+#include <glib.h>
+
+#include <exception>
+#include <functional>
+
+namespace velumo::gtk {
+
+/// Thrown out of waits when the program is ending; not a failure.
+class Closing : public std::exception {
+ public:
+  const char* what() const noexcept override { return "the window is closing"; }
+};
+
+class EventLoop {
+ public:
+  EventLoop();
+  ~EventLoop();
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
+  /// Runs `work` and catches whatever it throws: an error becomes one line
+  /// "velumo: <what failed>: <reason>" on stderr; Closing passes silently.
+  static void guard(const std::function<void()>& work) noexcept;
+
+  /// Handles events until quit() is called; returns the status given there.
+  int run();
+  /// Ends run() with `status` once the handler now running has unwound.
+  void quit(int status);
+  /// True once quit() was called.
+  bool closing() const { return closing_; }
+
+  /// Handles every event pending now; when none is, first sleeps until one
+  /// arrives. Throws Closing when the program is ending.
+  void process_pending_events();
+  /// Handles events, sleeping between them, until `done()` holds. Throws
+  /// Closing when the program is ending first.
+  void wait_until(const std::function<bool()>& done);
+
+ private:
+  GMainLoop* loop_;
+  bool closing_ = false;
+  int status_ = 0;
+};
+
+}  // namespace velumo::gtk

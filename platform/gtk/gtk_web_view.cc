@@ -1,0 +1,253 @@
+#include "platform/gtk/gtk_web_view.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "platform/error.h"
+
+namespace velumo::gtk {
+namespace {
+
+// Our own script world: page scripts cannot replace what we call there.
+constexpr const char* kScriptWorld = "velumo";
+
+constexpr const char* kElementCount = "return document.all.length;";
+constexpr const char* kTagName =
+    "const e = document.all[i];"
+    "if (!e) throw new Error('there is no element ' + i);"
+    "return e.tagName;";
+constexpr const char* kInnerHtml =
+    "const e = document.all[i];"
+    "if (!e) throw new Error('there is no element ' + i);"
+    "return e.innerHTML;";
+// The element-by-element walk, done in the web process in one go.
+constexpr const char* kFindElement =
+    "const all = document.all;"
+    "for (let i = 0; i < end; i++) {"
+    "  const e = all[i];"
+    "  if (!e) throw new Error('there is no element ' + i);"
+    "  if (e.tagName === tag) return i;"
+    "}"
+    "return -1;";
+
+// The result of one script call, shared by the waiting caller and the
+// engine's callback, which may come after the caller has given up.
+struct PendingCall {
+  bool done = false;
+  GObjectPtr<JSCValue> value;
+  GErrorPtr error;
+};
+
+void on_call_finished(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<std::shared_ptr<PendingCall>> pending(static_cast<std::shared_ptr<PendingCall>*>(data));
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+      WEBKIT_WEB_VIEW(source), result, &error);
+  (*pending)->value.reset(value);
+  (*pending)->error.reset(error);
+  (*pending)->done = true;
+}
+
+GVariant* index_argument(const char* name, std::size_t value) {
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert_value(&dict, name, g_variant_new_double(static_cast<double>(value)));
+  return g_variant_dict_end(&dict);
+}
+
+Text string_result(JSCValue* value, const std::string& action) {
+  if (!jsc_value_is_string(value)) throw Error(action, "the page answered with no text");
+  GCharPtr text(jsc_value_to_string(value));
+  return Text(text.get());
+}
+
+double number_result(JSCValue* value, const std::string& action) {
+  if (!jsc_value_is_number(value)) throw Error(action, "the page answered with no number");
+  double number = jsc_value_to_double(value);
+  if (!std::isfinite(number) || number < -1) throw Error(action, "the page answered out of range");
+  return number;
+}
+
+bool is_web_address(const char* uri) {
+  GCharPtr scheme(g_uri_parse_scheme(uri));
+  if (!scheme) return false;
+  for (const char* allowed : {"http", "https", "about", "data", "blob"}) {
+    if (g_ascii_strcasecmp(scheme.get(), allowed) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+WebEngine::WebEngine()
+    : context_(adopt(webkit_web_context_new_ephemeral())),
+      settings_(adopt(webkit_settings_new())) {
+  webkit_web_context_set_sandbox_enabled(context(), TRUE);
+  webkit_web_context_set_cache_model(context(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  webkit_settings_set_hardware_acceleration_policy(settings(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_enable_developer_extras(settings(), FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings(), FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings(), FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings(), FALSE);
+  webkit_settings_set_enable_media_stream(settings(), FALSE);
+  webkit_settings_set_enable_webrtc(settings(), FALSE);
+
+  download_started_ = SignalConnection(context(), "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+void WebEngine::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  EventLoop::guard([&] {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    std::fprintf(stderr, "velumo: refused a download from %s\n",
+                 request ? webkit_uri_request_get_uri(request) : "a page");
+    webkit_download_cancel(download);
+  });
+}
+
+GtkWebView::GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool autoplay)
+    : loop_(loop), cancellable_(adopt(g_cancellable_new())) {
+  GObjectPtr<WebKitWebsitePolicies> policies(adopt(webkit_website_policies_new_with_policies(
+      "autoplay", autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_DENY, nullptr)));
+  GtkWidget* widget;
+  if (related) {
+    widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(),
+                                     "settings", engine.settings(), "website-policies",
+                                     policies.get(), nullptr));
+  } else {
+    widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(),
+                                     "settings", engine.settings(), "website-policies",
+                                     policies.get(), nullptr));
+  }
+  // The floating reference becomes ours, for the view's whole life; the
+  // container that holds the widget takes one of its own.
+  view_ = adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
+
+  decide_policy_ = SignalConnection(view(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  permission_request_ = SignalConnection(view(), "permission-request", G_CALLBACK(on_permission_request), this);
+  create_ = SignalConnection(view(), "create", G_CALLBACK(on_create), this);
+  load_failed_ = SignalConnection(view(), "load-failed", G_CALLBACK(on_load_failed), this);
+  web_process_terminated_ = SignalConnection(view(), "web-process-terminated",
+                                             G_CALLBACK(on_web_process_terminated), this);
+}
+
+GtkWebView::~GtkWebView() {
+  g_cancellable_cancel(cancellable_.get());
+  webkit_web_view_stop_loading(view());
+}
+
+void GtkWebView::navigate(TextView url) { webkit_web_view_load_uri(view(), std::string(url).c_str()); }
+
+bool GtkWebView::busy() { return webkit_web_view_is_loading(view()); }
+
+GObjectPtr<JSCValue> GtkWebView::call(const std::string& action, const char* body,
+                                      GVariant* arguments) {
+  if (!webkit_web_view_get_uri(view())) {
+    if (arguments) g_variant_unref(g_variant_ref_sink(arguments));
+    throw Error(action, "no page is loaded");
+  }
+  auto pending = std::make_shared<PendingCall>();
+  webkit_web_view_call_async_javascript_function(view(), body, -1, arguments, kScriptWorld, nullptr,
+                                                 cancellable_.get(), on_call_finished,
+                                                 new std::shared_ptr<PendingCall>(pending));
+  loop_.wait_until([&] { return pending->done; });
+  if (pending->error) throw Error(action, pending->error->message);
+  if (!pending->value) throw Error(action, "the page gave no answer");
+  return std::move(pending->value);
+}
+
+std::string GtkWebView::element_action(std::size_t index) const {
+  return "reading element " + std::to_string(index) + " of the page";
+}
+
+std::size_t GtkWebView::element_count() {
+  const std::string action = "reading the page's element list";
+  return static_cast<std::size_t>(number_result(call(action, kElementCount, nullptr).get(), action));
+}
+
+Text GtkWebView::tag_name(std::size_t index) {
+  const std::string action = element_action(index);
+  return string_result(call(action, kTagName, index_argument("i", index)).get(), action);
+}
+
+Text GtkWebView::inner_html(std::size_t index) {
+  const std::string action = element_action(index);
+  return string_result(call(action, kInnerHtml, index_argument("i", index)).get(), action);
+}
+
+std::optional<std::size_t> GtkWebView::find_element(TextView tag, std::size_t end) {
+  const std::string action = "walking the page's element list";
+  GVariantDict dict;
+  g_variant_dict_init(&dict, nullptr);
+  g_variant_dict_insert_value(&dict, "tag", g_variant_new_string(std::string(tag).c_str()));
+  g_variant_dict_insert_value(&dict, "end", g_variant_new_double(static_cast<double>(end)));
+  double found = number_result(call(action, kFindElement, g_variant_dict_end(&dict)).get(), action);
+  if (found < 0) return std::nullopt;
+  return static_cast<std::size_t>(found);
+}
+
+gboolean GtkWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                      WebKitPolicyDecisionType type, gpointer) {
+  gboolean handled = FALSE;
+  EventLoop::guard([&] {
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+        WebKitNavigationAction* action =
+            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (!is_web_address(uri)) {
+          std::fprintf(stderr, "velumo: refused to open %s from a web page\n", uri);
+          webkit_policy_decision_ignore(decision);
+          handled = TRUE;
+        }
+        break;
+      }
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        webkit_policy_decision_ignore(decision);
+        handled = TRUE;
+        break;
+      case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
+          webkit_policy_decision_ignore(decision);
+          handled = TRUE;
+        }
+        break;
+      }
+      default:
+        break;
+    }
+  });
+  return handled;
+}
+
+gboolean GtkWebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+  webkit_permission_request_deny(request);
+  return TRUE;
+}
+
+GtkWidget* GtkWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+  EventLoop::guard([&] {
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+      return;
+    std::fprintf(stderr, "velumo: loading %s: %s\n", uri, error->message);
+  });
+  return TRUE;  // no error page of the engine's own: the view keeps what it had
+}
+
+void GtkWebView::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                           gpointer) {
+  EventLoop::guard([&] {
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
+                                                                           : "was ended";
+    const char* uri = webkit_web_view_get_uri(view);
+    std::fprintf(stderr, "velumo: the web engine's process for %s %s\n", uri ? uri : "a view", why);
+  });
+}
+
+}  // namespace velumo::gtk

@@ -1,0 +1,88 @@
+// WebView on WebKitGTK.
+//
+// Reads the live document through the engine's JavaScript, in a script world
+// of our own so that page scripts cannot stand in for the DOM we read. Every
+// call waits for the engine's answer through the event loop: the UI keeps
+// handling events meanwhile and nothing spins.
+//
+// The pages are untrusted content from plain HTTP: the view refuses
+// downloads, new windows, navigation away from the web (file:// and other
+// local schemes) and every permission request.
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+#include "platform/gtk/event_loop.h"
+#include "platform/gtk/glib_ptr.h"
+#include "platform/web_view.h"
+
+namespace velumo::gtk {
+
+/// What the web views of one window share: one web process, one ephemeral
+/// context (nothing is stored on disk) and one set of settings.
+class WebEngine {
+ public:
+  WebEngine();
+  /// The shared context.
+  WebKitWebContext* context() const { return context_.get(); }
+  /// The shared settings.
+  WebKitSettings* settings() const { return settings_.get(); }
+
+ private:
+  static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer);
+
+  GObjectPtr<WebKitWebContext> context_;
+  GObjectPtr<WebKitSettings> settings_;
+  SignalConnection download_started_;
+};
+
+class GtkWebView : public WebView {
+ public:
+  /// `related` is a view whose web process this one shares, or null.
+  /// `autoplay` lets the page play media without a user gesture.
+  GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool autoplay);
+  ~GtkWebView() override;
+  GtkWebView(const GtkWebView&) = delete;
+  GtkWebView& operator=(const GtkWebView&) = delete;
+
+  /// The view's widget, for the host to place.
+  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
+  /// The engine's view.
+  WebKitWebView* view() const { return view_.get(); }
+
+  // ^WebView
+  void navigate(TextView url) override;
+  bool busy() override;
+  std::size_t element_count() override;
+  Text tag_name(std::size_t index) override;
+  Text inner_html(std::size_t index) override;
+  std::optional<std::size_t> find_element(TextView tag, std::size_t end) override;
+
+ private:
+  // Runs the function `body` with `arguments` (a{sv}, floating or null) in our
+  // script world and waits for its result; throws Error naming `action`.
+  GObjectPtr<JSCValue> call(const std::string& action, const char* body, GVariant* arguments);
+  std::string element_action(std::size_t index) const;
+
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                   WebKitPolicyDecisionType type, gpointer);
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                 gpointer);
+  static void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                        gpointer self);
+
+  EventLoop& loop_;
+  GObjectPtr<WebKitWebView> view_;
+  GObjectPtr<GCancellable> cancellable_;
+  SignalConnection decide_policy_;
+  SignalConnection permission_request_;
+  SignalConnection create_;
+  SignalConnection load_failed_;
+  SignalConnection web_process_terminated_;
+};
+
+}  // namespace velumo::gtk
