@@ -223,10 +223,15 @@ int GtkWidgetHost::run(std::function<void()> load) {
   require_window();
   gtk_widget_realize(GTK_WIDGET(window_));
   EventLoop::guard(load);
-  gtk_widget_show_all(GTK_WIDGET(window_));
+  show();
   const int status = loop_.run();
   gtk_widget_hide(GTK_WIDGET(window_));
   return status;
+}
+
+void GtkWidgetHost::show() {
+  require_window();
+  gtk_widget_show_all(GTK_WIDGET(window_));
 }
 
 gboolean GtkWidgetHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
@@ -379,7 +384,7 @@ bool GtkWidgetHost::SetLayeredWindowAttributes(WindowHandle window, ColorRef key
 bool GtkWidgetHost::SetCursorPos(int x, int y) {
   Display* display = x_display();
   const bool sent = XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-  XFlush(display);
+  XSync(display, False);  // the pointer stands there when we return
   return sent;
 }
 
@@ -389,7 +394,7 @@ void GtkWidgetHost::mouse_event(std::uint32_t flags, std::uint32_t, std::uint32_
   constexpr std::uint32_t kLeftDown = 2;
   if (flags & kLeftDown) XTestFakeButtonEvent(display, 1, True, CurrentTime);
   if (flags & MOUSEEVENTF_LEFTUP) XTestFakeButtonEvent(display, 1, False, CurrentTime);
-  XFlush(display);
+  XSync(display, False);
 }
 
 // ---- text fields ----

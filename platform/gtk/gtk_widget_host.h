@@ -61,6 +61,8 @@ class GtkWidgetHost : public WidgetHost {
   void set_icon(std::span<const std::byte> png);
   /// The top-level window, once created.
   GtkWindow* window() const { return window_; }
+  /// Shows the window with its shown views; run() does this after the load step.
+  void show();
   /// Ends run() as closing the window does.
   void close() { loop_.quit(0); }
   /// The event loop that waits and handlers run through.

@@ -1,0 +1,303 @@
+// GtkWidgetHost in a real window on a real X server.
+#include "platform/gtk/gtk_widget_host.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/error.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/test_server.h"
+
+namespace velumo::gtk {
+namespace {
+
+using ::testing::HasSubstr;
+using namespace velumo::testing;
+
+constexpr PixelRect kClient{98, 97, 832, 691};
+constexpr ColorRef kKey = 0xFF0000;
+constexpr std::uint32_t kGreen = 0x3C8C3C;
+
+class GtkWidgetHostTest : public ::testing::Test {
+ protected:
+  GtkWidgetHostTest() { host.create_window("Velumo", kClient); }
+
+  XWindow xid() { return static_cast<XWindow>(host.window_handle()); }
+
+  void show_and_wait() {
+    host.show();
+    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(host.window())); }));
+    pump_for(200ms);
+  }
+
+  void turn_on_colour_key() {
+    host.set_background_colour(kKey);
+    const WindowHandle window = host.window_handle();
+    host.SetWindowLongA(window, GWL_EXSTYLE, host.GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+    ASSERT_TRUE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY));
+  }
+
+  GtkWidgetHost host;
+  XProbe probe;
+};
+
+TEST_F(GtkWidgetHostTest, ClientAreaStandsWhereItWasPlaced) {
+  show_and_wait();
+  XProbe::Geometry at = probe.geometry(xid());
+  EXPECT_EQ(at.x, 98);
+  EXPECT_EQ(at.y, 97);
+  EXPECT_EQ(at.width, 832);
+  EXPECT_EQ(at.height, 691);
+  EXPECT_STREQ(gtk_window_get_title(host.window()), "Velumo");
+}
+
+TEST_F(GtkWidgetHostTest, LargePictureNeitherGrowsTheWindowNorItsMinimum) {
+  ViewId back = host.add_picture_view(0, 8, host.decode_picture(jpeg_bytes(1920, 1080, kGreen), "big"));
+  (void)back;
+  show_and_wait();
+  XProbe::Geometry at = probe.geometry(xid());
+  EXPECT_EQ(at.width, 832);
+  EXPECT_EQ(at.height, 691);
+  int minimum_width = 0, minimum_height = 0;
+  gtk_widget_get_preferred_width(GTK_WIDGET(host.window()), &minimum_width, nullptr);
+  gtk_widget_get_preferred_height(GTK_WIDGET(host.window()), &minimum_height, nullptr);
+  EXPECT_LT(minimum_width, 832);
+  EXPECT_LT(minimum_height, 691);
+}
+
+TEST_F(GtkWidgetHostTest, PointerCallsMoveThePointerAndRelease) {
+  show_and_wait();
+  EXPECT_TRUE(host.SetCursorPos(500, 500));
+  host.mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  EXPECT_EQ(probe.pointer(), std::make_pair(500, 500));
+  host.SetCursorPos(12, 34);
+  EXPECT_EQ(probe.pointer(), std::make_pair(12, 34));
+}
+
+TEST_F(GtkWidgetHostTest, TextFieldKeepsTextBeyondTheEntryLimit) {
+  ViewId txt = host.add_text_field({256, 80, 81, 33}, true, "Text1");
+  EXPECT_EQ(host.text(txt), "Text1");
+  std::string text(100'000 - 1, 'a');
+  text += "\xe9\x9b\xaa";  // 雪
+  host.set_text(txt, text);
+  EXPECT_EQ(host.text(txt), text);
+  host.set_text(txt, "");
+  EXPECT_EQ(host.text(txt), "");
+}
+
+TEST_F(GtkWidgetHostTest, ProgramDirectoryHoldsTheExecutable) {
+  const Text directory = host.program_directory();
+  ASSERT_FALSE(directory.empty());
+  EXPECT_NE(directory.back(), '/');
+  EXPECT_TRUE(std::filesystem::exists(directory + "/gtk_platform_tests"));
+}
+
+struct PictureCase {
+  const char* name;
+  std::function<std::vector<std::byte>()> bytes;  // nothing: no file at all
+  std::string error;                              // "": loads
+};
+
+void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
+
+// A JPEG whose frame header claims `side` x `side` pixels.
+std::vector<std::byte> jpeg_claiming(int side) {
+  std::vector<std::byte> bytes = jpeg_bytes(16, 16, kGreen);
+  for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
+    if (bytes[i] == std::byte{0xFF} && (bytes[i + 1] == std::byte{0xC0} || bytes[i + 1] == std::byte{0xC2})) {
+      for (std::size_t at : {i + 5, i + 7}) {
+        bytes[at] = std::byte(side >> 8);
+        bytes[at + 1] = std::byte(side & 0xFF);
+      }
+      return bytes;
+    }
+  }
+  throw std::runtime_error("no frame header");
+}
+
+class PictureLoadTest : public GtkWidgetHostTest, public ::testing::WithParamInterface<PictureCase> {};
+
+TEST_P(PictureLoadTest, LoadsJpegOrSaysWhyNot) {
+  TempDir dir;
+  const std::string path = dir.file("picture.jpg");
+  if (GetParam().bytes) write_file(path, GetParam().bytes());
+  if (GetParam().error.empty()) {
+    std::unique_ptr<Picture> picture = host.load_picture(path);
+    EXPECT_EQ(picture->width(), 400);
+    EXPECT_EQ(picture->height(), 300);
+    return;
+  }
+  try {
+    host.load_picture(path);
+    FAIL() << "loaded a picture that should fail";
+  } catch (const Error& error) {
+    EXPECT_THAT(error.what(), HasSubstr(path));
+    EXPECT_THAT(error.what(), HasSubstr(GetParam().error));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PictureLoadTest,
+    ::testing::Values(
+        PictureCase{"Jpeg", [] { return jpeg_bytes(400, 300, kGreen); }, ""},
+        PictureCase{"Missing", nullptr, "No such file or directory"},
+        PictureCase{"Empty", [] { return std::vector<std::byte>{}; }, "empty"},
+        PictureCase{"NotAPicture",
+                    [] {
+                      const char text[] = "<html>not a picture</html>";
+                      return std::vector<std::byte>(reinterpret_cast<const std::byte*>(text),
+                                                    reinterpret_cast<const std::byte*>(text) + sizeof text);
+                    },
+                    "JPEG"},
+        PictureCase{"ClaimsHugeSize", [] { return jpeg_claiming(60000); }, "60000 x 60000"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GtkWidgetHostTest, TimersTickUntilSwitchedOffFromTheirOwnTick) {
+  int ticks = 0;
+  TimerId timer{};
+  timer = host.add_timer(30ms, [&] {
+    if (++ticks == 3) host.stop_timer(timer);
+  });
+  EXPECT_TRUE(pump_until([&] { return ticks == 3; }, 5s));
+  pump_for(200ms);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(GtkWidgetHostTest, ProcessPendingEventsSleepsWhenNothingIsPending) {
+  show_and_wait();
+  int ticks = 0;
+  host.add_timer(100ms, [&] { ++ticks; });
+  int passes = 0;
+  while (ticks < 5) {
+    host.process_pending_events();
+    ++passes;
+  }
+  // A pass that did not sleep would return thousands of times in 500 ms.
+  EXPECT_LT(passes, 100);
+}
+
+TEST_F(GtkWidgetHostTest, ErrorInATickIsReportedAndTheLoopGoesOn) {
+  int later_ticks = 0;
+  host.add_timer(20ms, [&] { throw Error("loading picture /x/sunny.jpg", "No such file or directory"); });
+  host.add_timer(50ms, [&] {
+    if (++later_ticks == 3) host.close();
+  });
+  ::testing::internal::CaptureStderr();
+  const int status = host.run([] {});
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(later_ticks, 3);
+  EXPECT_THAT(err, HasSubstr("velumo: loading picture /x/sunny.jpg: No such file or directory\n"));
+}
+
+TEST_F(GtkWidgetHostTest, ClosingWhileATickWaitsEndsRunCleanly) {
+  bool unwound = false;
+  host.add_timer(20ms, [&] {
+    struct Flag {
+      bool& set;
+      ~Flag() { set = true; }
+    } flag{unwound};
+    for (;;) host.process_pending_events();  // a page that never stops loading
+  });
+  host.add_timer(300ms, [&] { host.close(); });
+  EXPECT_EQ(host.run([] {}), 0);
+  EXPECT_TRUE(unwound);
+}
+
+TEST_F(GtkWidgetHostTest, UserCallsKeepTheirWindowsMeaning) {
+  const WindowHandle window = host.window_handle();
+  EXPECT_EQ(host.GetWindowLongA(window, GWL_EXSTYLE), 0);
+  EXPECT_FALSE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY)) << "not layered yet";
+  EXPECT_EQ(host.SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LAYERED | 0x8), 0);
+  EXPECT_EQ(host.GetWindowLongA(window, GWL_EXSTYLE), WS_EX_LAYERED | 0x8);
+  EXPECT_TRUE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY));
+  EXPECT_FALSE(host.SetLayeredWindowAttributes(window + 1, kKey, 0, LWA_COLORKEY)) << "not our window";
+}
+
+// The colour key: a 400 x 300 picture at (0, 8) on a key-coloured client
+// area, a web view on it showing a page whose left half is the key colour
+// and whose right half is one step off it.
+class ColourKeyTest : public GtkWidgetHostTest {
+ protected:
+  void SetUp() override {
+    host.add_picture_view(0, 8, host.decode_picture(jpeg_bytes(400, 300, kGreen), "400x300"));
+    web = &host.add_web_view({500, 100, 200, 100}, true);
+    server.serve("/page", {.body = "<html><body style=\"margin:0\">"
+                                   "<div style=\"float:left;width:100px;height:100px;background:#0000ff\"></div>"
+                                   "<div style=\"float:left;width:100px;height:100px;background:#0000fe\"></div>"
+                                   "</body></html>"});
+    web->navigate(server.url("/page"));
+    ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
+    show_and_wait();
+    turn_on_colour_key();
+    pump_for(300ms);
+    ASSERT_GT(host.update_shape(), 0u);
+  }
+
+  bool shown_at(int x, int y) { return probe.in_shape(xid(), ShapeKind::bounding, x, y); }
+  bool takes_input_at(int x, int y) { return probe.in_shape(xid(), ShapeKind::input, x, y); }
+
+  TestServer server;
+  WebView* web = nullptr;
+};
+
+TEST_F(ColourKeyTest, KeyPixelsAreCutOutOfShapeAndInput) {
+  struct Point {
+    int x, y;
+    bool stays;
+  };
+  for (Point p : {Point{10, 4, false},     // the top strip above the picture
+                  Point{10, 20, true},     // the picture
+                  Point{399, 307, true},   // its last pixel
+                  Point{400, 100, false},  // right of it
+                  Point{10, 308, false},   // below it
+                  Point{800, 650, false},  // the far corner
+                  Point{550, 150, false},  // the page's key-coloured half
+                  Point{650, 150, true}}) {  // the page's half one step off
+    EXPECT_EQ(shown_at(p.x, p.y), p.stays) << "at " << p.x << ", " << p.y;
+    EXPECT_EQ(takes_input_at(p.x, p.y), p.stays) << "input at " << p.x << ", " << p.y;
+  }
+}
+
+TEST_F(ColourKeyTest, ClickOnACutOutPixelReachesTheWindowBelow) {
+  // Lies below the window under test: made after it would lie above.
+  host.SetWindowLongA(host.window_handle(), GWL_EXSTYLE, 0);
+  gtk_widget_hide(GTK_WIDGET(host.window()));
+  WindowBelow below(0, 0, 1200, 900);
+  show_and_wait();
+  turn_on_colour_key();
+  host.update_shape();
+  click_at(kClient.left + 100, kClient.top + 100);  // on the picture
+  EXPECT_EQ(below.presses(), 0);
+  click_at(kClient.left + 600, kClient.top + 500);  // on the cut-out background
+  EXPECT_EQ(below.presses(), 1);
+}
+
+TEST_F(ColourKeyTest, LeavingTheLayeredStyleRestoresTheWholeWindow) {
+  host.SetWindowLongA(host.window_handle(), GWL_EXSTYLE, 0);
+  host.update_shape();
+  EXPECT_TRUE(shown_at(800, 650));
+  EXPECT_TRUE(shown_at(10, 4));
+}
+
+TEST_F(ColourKeyTest, CheckerboardPageOfTheKeyColourIsShapedWhole) {
+  server.serve("/checker", {.body = "<html><body style=\"margin:0\"><canvas id=c width=200 height=100></canvas>"
+                                    "<script>const g = c.getContext('2d'); g.fillStyle = '#fff';"
+                                    "g.fillRect(0, 0, 200, 100); g.fillStyle = '#00f';"
+                                    "for (let y = 0; y < 100; y++) for (let x = y % 2; x < 200; x += 2)"
+                                    "  g.fillRect(x, y, 1, 1);</script></body></html>"});
+  web->navigate(server.url("/checker"));
+  ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
+  pump_for(300ms);
+  const std::size_t rects = host.update_shape();
+  EXPECT_GT(rects, 10'000u);
+  probe.sync();
+  EXPECT_GT(probe.shape_rects(xid(), ShapeKind::bounding), 10'000);
+  EXPECT_TRUE(shown_at(501, 100));
+  EXPECT_FALSE(shown_at(500, 100));
+}
+
+}  // namespace
+}  // namespace velumo::gtk

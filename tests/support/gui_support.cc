@@ -1,0 +1,150 @@
+#include "tests/support/gui_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/shape.h>
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <glib.h>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace velumo::testing {
+
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+  bool timed_out = false;
+  guint source = g_timeout_add(static_cast<guint>(timeout.count()),
+                               [](gpointer flag) -> gboolean {
+                                 *static_cast<bool*>(flag) = true;
+                                 return G_SOURCE_REMOVE;
+                               },
+                               &timed_out);
+  while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
+  if (!timed_out) g_source_remove(source);
+  return done();
+}
+
+void pump_for(std::chrono::milliseconds span) {
+  pump_until([] { return false; }, span);
+}
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "velumo-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::byte> jpeg_bytes(int width, int height, std::uint32_t rgb) {
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
+  gdk_pixbuf_fill(pixbuf, rgb << 8 | 0xFF);
+  gchar* buffer = nullptr;
+  gsize size = 0;
+  GError* error = nullptr;
+  const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error, "quality", "95", nullptr);
+  g_object_unref(pixbuf);
+  if (!saved) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error("cannot encode a JPEG: " + message);
+  }
+  std::vector<std::byte> bytes(reinterpret_cast<std::byte*>(buffer), reinterpret_cast<std::byte*>(buffer) + size);
+  g_free(buffer);
+  return bytes;
+}
+
+void write_file(const std::string& path, const std::vector<std::byte>& bytes) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("cannot write " + path);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+XProbe::XProbe() : display_(XOpenDisplay(nullptr)) {
+  if (!display_) throw std::runtime_error("cannot open the X display");
+}
+
+XProbe::~XProbe() { XCloseDisplay(display_); }
+
+XProbe::Geometry XProbe::geometry(XWindow window) {
+  Window root, child;
+  int x, y, root_x, root_y;
+  unsigned width, height, border, depth;
+  XGetGeometry(display_, window, &root, &x, &y, &width, &height, &border, &depth);
+  XTranslateCoordinates(display_, window, root, 0, 0, &root_x, &root_y, &child);
+  return {root_x, root_y, static_cast<int>(width), static_cast<int>(height)};
+}
+
+std::pair<int, int> XProbe::pointer() {
+  Window root, child;
+  int root_x, root_y, x, y;
+  unsigned mask;
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &x, &y, &mask);
+  return {root_x, root_y};
+}
+
+namespace {
+
+int x_shape(ShapeKind kind) { return kind == ShapeKind::bounding ? ShapeBounding : ShapeInput; }
+
+}  // namespace
+
+void XProbe::sync() { XSync(display_, False); }
+
+bool XProbe::in_shape(XWindow window, ShapeKind kind, int x, int y) {
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(display_, window, x_shape(kind), &count, &ordering);
+  bool inside = false;
+  for (int i = 0; i < count && !inside; ++i) {
+    inside = x >= rects[i].x && x < rects[i].x + rects[i].width && y >= rects[i].y &&
+             y < rects[i].y + rects[i].height;
+  }
+  if (rects) XFree(rects);
+  return inside;
+}
+
+int XProbe::shape_rects(XWindow window, ShapeKind kind) {
+  int count = 0, ordering = 0;
+  XRectangle* rects = XShapeGetRectangles(display_, window, x_shape(kind), &count, &ordering);
+  if (rects) XFree(rects);
+  return count;
+}
+
+WindowBelow::WindowBelow(int x, int y, int width, int height) {
+  Display* display = probe_.display();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.event_mask = ButtonPressMask;
+  attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+  window_ = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                          static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWOverrideRedirect | CWEventMask | CWBackPixel, &attributes);
+  XMapWindow(display, window_);
+  XSync(display, False);
+}
+
+WindowBelow::~WindowBelow() {
+  XDestroyWindow(probe_.display(), window_);
+  XSync(probe_.display(), False);
+}
+
+int WindowBelow::presses() {
+  XSync(probe_.display(), False);
+  XEvent event;
+  while (XCheckWindowEvent(probe_.display(), window_, ButtonPressMask, &event)) ++presses_;
+  return presses_;
+}
+
+void click_at(int x, int y) {
+  XProbe probe;
+  XTestFakeMotionEvent(probe.display(), -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(probe.display(), 1, True, CurrentTime);
+  XTestFakeButtonEvent(probe.display(), 1, False, CurrentTime);
+  XSync(probe.display(), False);
+}
+
+}  // namespace velumo::testing

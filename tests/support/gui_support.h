@@ -1,0 +1,91 @@
+// Helpers for tests on a real X display: pumping the main loop with a
+// deadline, JPEG files to load, and a second X connection that looks at our
+// window the way another client (or the user) would.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+namespace velumo::testing {
+
+using namespace std::chrono_literals;
+
+/// An X window id (no X header here: its macros clash with the test framework's).
+using XWindow = unsigned long;
+/// Which X shape of a window.
+enum class ShapeKind { bounding, input };
+
+/// Runs the default main context until `done()` holds or `timeout` passes;
+/// returns done().
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s);
+/// Runs the default main context for `span`.
+void pump_for(std::chrono::milliseconds span);
+
+/// A folder of its own under the system's temporary folder, removed at the end.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+/// The bytes of a JPEG picture of one colour (0xRRGGBB).
+std::vector<std::byte> jpeg_bytes(int width, int height, std::uint32_t rgb);
+/// Writes `bytes` to `path`.
+void write_file(const std::string& path, const std::vector<std::byte>& bytes);
+
+/// A second connection to the X server.
+class XProbe {
+ public:
+  XProbe();
+  ~XProbe();
+  /// Waits until the server has handled every request made so far.
+  void sync();
+
+  /// Position of the window's client area on the screen, and its size.
+  struct Geometry {
+    int x, y, width, height;
+  };
+  Geometry geometry(XWindow window);
+  /// Where the pointer stands on the screen.
+  std::pair<int, int> pointer();
+  /// Whether window-relative (x, y) lies in the window's shape of `kind`.
+  bool in_shape(XWindow window, ShapeKind kind, int x, int y);
+  /// How many rectangles make the window's shape of `kind`.
+  int shape_rects(XWindow window, ShapeKind kind);
+  /// The connection.
+  _XDisplay* display() const { return display_; }
+
+ private:
+  _XDisplay* display_;
+};
+
+/// A plain X window on its own connection that records button presses;
+/// made before the window under test, it lies below it.
+class WindowBelow {
+ public:
+  WindowBelow(int x, int y, int width, int height);
+  ~WindowBelow();
+  /// Button presses that reached it so far.
+  int presses();
+
+ private:
+  XProbe probe_;
+  XWindow window_;
+  int presses_ = 0;
+};
+
+/// Clicks the left button at screen (x, y) through XTest, on its own connection.
+void click_at(int x, int y);
+
+}  // namespace velumo::testing

@@ -1,0 +1,55 @@
+// A real HTTP server on 127.0.0.1 for window tests, on the test's own main
+// loop: pages are served while the test waits through the event loop.
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+
+namespace velumo::testing {
+
+struct TestPage {
+  std::string content_type = "text/html; charset=utf-8";
+  std::string body;
+  int status = 200;
+  /// How long the answer is held back; a negative delay never answers.
+  std::chrono::milliseconds delay{0};
+};
+
+class TestServer {
+ public:
+  /// Listens on 127.0.0.1 at `port`, or at a free port when it is 0.
+  explicit TestServer(int port = 0);
+  ~TestServer();
+  TestServer(const TestServer&) = delete;
+  TestServer& operator=(const TestServer&) = delete;
+
+  /// Serves `page` at `path` (query strings are ignored); replaces what was there.
+  void serve(const std::string& path, TestPage page);
+  /// "http://127.0.0.1:PORT" + `path`.
+  std::string url(const std::string& path) const;
+  /// "127.0.0.1:PORT".
+  std::string host() const;
+  /// How many requests reached `path`.
+  int requests(const std::string& path) const;
+
+ private:
+  struct Held {
+    TestServer* server;
+    guint source;
+    SoupServerMessage* message;
+  };
+  static gboolean on_delay_over(gpointer held);
+  static void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                         gpointer self);
+
+  SoupServer* server_;
+  int port_ = 0;
+  std::map<std::string, TestPage> pages_;
+  std::map<std::string, int> requests_;
+  std::map<guint, SoupServerMessage*> held_;  // answers held back, by their timeout
+};
+
+}  // namespace velumo::testing
