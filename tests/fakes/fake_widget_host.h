@@ -72,6 +72,8 @@ class FakeWidgetHost : public WidgetHost {
   bool timer_running(TimerId timer) const;
   /// The extended-style word of the window.
   std::int32_t ex_style() const { return ex_style_; }
+  /// Sets the extended-style word the window starts with.
+  void set_ex_style(std::int32_t style) { ex_style_ = style; }
   /// Where the pointer stands.
   std::pair<int, int> pointer() const { return pointer_; }
 

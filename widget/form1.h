@@ -1,0 +1,60 @@
+// The widget window: builds its views from the layout, runs the load step,
+// and drives the scene update from its two timers.
+//
+// It handles: the load step (pages, background colour, colour key); the
+// refresh tick, which waits for the weather page, nudges the pointer and
+// runs the scene update; the stop tick, which ends refreshing.
+// It does not handle: failures. They pass up to the host, which reports them
+// at its event boundary; the next tick runs as usual.
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+#include "platform/widget_host.h"
+#include "widget/layout.h"
+
+namespace velumo {
+
+class Form1 {
+ public:
+  /// Where the pointer is put before each scene update, in screen pixels.
+  static constexpr int kNudgeX = 500;
+  static constexpr int kNudgeY = 500;
+  /// The key colour, pure blue: the window's background and its transparency key.
+  static constexpr ColorRef kKeyColour = rgb(0, 0, 255);
+
+  /// Creates the window and its views on `host`; `default_backdrop` is the
+  /// JPEG that `back` shows until the first scene update.
+  Form1(WidgetHost& host, PageAddresses addresses, std::span<const std::byte> default_backdrop);
+  Form1(const Form1&) = delete;
+  Form1& operator=(const Form1&) = delete;
+
+  /// Shows the window and handles its events until it is closed; returns the exit status.
+  int run();
+
+  /// The load step: navigates both pages, turns the background colour into
+  /// the colour key, then starts the timers.
+  void load();
+  /// Timer1: waits until the weather page is not busy, nudges the pointer
+  /// and runs the scene update. A tick that falls due while an earlier one
+  /// waits is skipped.
+  void refresh_tick();
+  /// Timer2: switches Timer1 off.
+  void stop_tick();
+  /// The scene update on this window's views.
+  void play();
+
+ private:
+  WidgetHost& host_;
+  PageAddresses addresses_;
+  ViewId back_{};
+  WebView* web_ = nullptr;
+  ViewId txt_{};
+  WebView* player_ = nullptr;
+  TimerId timer1_{};
+  TimerId timer2_{};
+  bool refreshing_ = false;  // a refresh tick is between its start and its end
+};
+
+}  // namespace velumo
