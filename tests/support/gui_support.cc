@@ -19,7 +19,10 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds tim
                                  return G_SOURCE_REMOVE;
                                },
                                &timed_out);
+  // Wakes the loop now and then, for conditions that no event announces.
+  guint poll = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
+  g_source_remove(poll);
   if (!timed_out) g_source_remove(source);
   return done();
 }
@@ -137,6 +140,67 @@ int WindowBelow::presses() {
   XEvent event;
   while (XCheckWindowEvent(probe_.display(), window_, ButtonPressMask, &event)) ++presses_;
   return presses_;
+}
+
+XWindow XProbe::find_window(const std::string& title) {
+  Window root, parent, *children = nullptr;
+  unsigned count = 0;
+  XWindow found = 0;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    char* name = nullptr;
+    if (XFetchName(display_, children[i], &name) && name) {
+      if (title == name) found = children[i];
+      XFree(name);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+void XProbe::close_window(XWindow window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display_, window, False, NoEventMask, &event);
+  XSync(display_, False);
+}
+
+std::uint32_t XProbe::screen_pixel(int x, int y) {
+  XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+  if (!image) return 0;
+  const unsigned long pixel = XGetPixel(image, 0, 0);
+  XDestroyImage(image);
+  return static_cast<std::uint32_t>(pixel & 0xFFFFFF);
+}
+
+std::uint32_t picture_pixel(const std::string& path, int x, int y) {
+  GError* error = nullptr;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+  if (!pixbuf) {
+    std::string message = error->message;
+    g_error_free(error);
+    throw std::runtime_error(message);
+  }
+  const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
+                    x * gdk_pixbuf_get_n_channels(pixbuf);
+  const std::uint32_t rgb = static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
+  g_object_unref(pixbuf);
+  return rgb;
+}
+
+bool close_colours(std::uint32_t a, std::uint32_t b, int tolerance) {
+  for (int shift : {16, 8, 0}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (d > tolerance || d < -tolerance) return false;
+  }
+  return true;
 }
 
 void click_at(int x, int y) {

@@ -63,6 +63,12 @@ class XProbe {
   bool in_shape(XWindow window, ShapeKind kind, int x, int y);
   /// How many rectangles make the window's shape of `kind`.
   int shape_rects(XWindow window, ShapeKind kind);
+  /// The first shown top-level window titled `title`, or 0.
+  XWindow find_window(const std::string& title);
+  /// Asks the window to close, as a window manager does for its close button.
+  void close_window(XWindow window);
+  /// The colour (0xRRGGBB) of screen pixel (x, y).
+  std::uint32_t screen_pixel(int x, int y);
   /// The connection.
   _XDisplay* display() const { return display_; }
 
@@ -84,6 +90,11 @@ class WindowBelow {
   XWindow window_;
   int presses_ = 0;
 };
+
+/// The colour (0xRRGGBB) of pixel (x, y) of the picture file at `path`.
+std::uint32_t picture_pixel(const std::string& path, int x, int y);
+/// Whether two colours differ by at most `tolerance` in each channel.
+bool close_colours(std::uint32_t a, std::uint32_t b, int tolerance = 4);
 
 /// Clicks the left button at screen (x, y) through XTest, on its own connection.
 void click_at(int x, int y);

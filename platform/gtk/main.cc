@@ -1,0 +1,26 @@
+// Velumo on Linux: the widget window on GTK, WebKitGTK and X11.
+#include <glib.h>
+
+#include <cstdio>
+#include <exception>
+
+#include "assets/assets.h"
+#include "generated/build_config.h"
+#include "platform/gtk/gtk_widget_host.h"
+#include "widget/form1.h"
+
+int main() {
+  g_set_prgname("velumo");
+  g_set_application_name("Velumo");
+  if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
+  try {
+    velumo::gtk::GtkWidgetHost host;
+    velumo::Form1 form(host, velumo::page_addresses(velumo::kWeatherHost, velumo::kRadioHost),
+                       velumo::assets::default_backdrop());
+    host.set_icon(velumo::assets::icon_png());
+    return form.run();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velumo: %s\n", error.what());
+    return 1;
+  }
+}
