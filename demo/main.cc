@@ -1,0 +1,67 @@
+// velumo-demo-site: the local weather and radio pages that Velumo shows when
+// no real site is reachable.
+//
+//   velumo-demo-site [--weather-port N] [--radio-port N] [--change-seconds N]
+#include <glib-unix.h>
+#include <glib.h>
+
+#include <charconv>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string_view>
+
+#include "demo/site.h"
+
+namespace {
+
+bool parse_number(std::string_view text, int low, int high, int& out) {
+  int value = 0;
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
+  out = value;
+  return true;
+}
+
+int usage() {
+  std::fprintf(stderr, "usage: velumo-demo-site [--weather-port N] [--radio-port N] [--change-seconds N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  velumo::demo::SitePorts ports;
+  int change_seconds = 10;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view option = argv[i];
+    if (i + 1 == argc) return usage();
+    const std::string_view value = argv[++i];
+    const bool ok = option == "--weather-port"     ? parse_number(value, 1, 65535, ports.weather)
+                    : option == "--radio-port"     ? parse_number(value, 1, 65535, ports.radio)
+                    : option == "--change-seconds" ? parse_number(value, 1, 3600, change_seconds)
+                                                   : false;
+    if (!ok) return usage();
+  }
+
+  try {
+    velumo::demo::DemoSite site(ports, change_seconds * 1000);
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+      g_unix_signal_add(signal, [](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+      }, loop);
+    }
+    std::printf("velumo-demo-site: weather page at %s\nvelumo-demo-site: radio page at %s\n",
+                site.weather_url().c_str(), site.radio_url().c_str());
+    std::fflush(stdout);
+    g_main_loop_run(loop);
+    g_main_loop_unref(loop);
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velumo-demo-site: %s\n", error.what());
+    return 1;
+  }
+  return 0;
+}

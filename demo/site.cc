@@ -1,0 +1,126 @@
+#include "demo/site.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "demo/content.h"
+
+namespace velumo::demo {
+namespace {
+
+constexpr const char* kWeatherPath = "/index.php";
+
+SoupServer* listen(int port, SoupServerCallback handler, gpointer self, const char* what) {
+  SoupServer* server = soup_server_new("server-header", "velumo-demo-site", nullptr);
+  soup_server_add_handler(server, nullptr, handler, self, nullptr);
+  GError* error = nullptr;
+  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
+  const bool listening = soup_server_listen(server, address, static_cast<SoupServerListenOptions>(0), &error);
+  g_object_unref(address);
+  g_object_unref(loopback);
+  if (!listening) {
+    std::string reason = error->message;
+    g_error_free(error);
+    g_object_unref(server);
+    throw std::runtime_error(std::string("cannot serve the ") + what + " on 127.0.0.1:" + std::to_string(port) +
+                             ": " + reason);
+  }
+  return server;
+}
+
+void answer(SoupServerMessage* message, guint status, const char* type, const void* body, std::size_t size) {
+  soup_server_message_set_status(message, status, nullptr);
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Cache-Control", "no-store");
+  soup_server_message_set_response(message, type, SOUP_MEMORY_COPY, static_cast<const char*>(body), size);
+}
+
+void answer_error(SoupServerMessage* message, guint status) {
+  const std::string body = "<!DOCTYPE html><html><body><h1>" + std::to_string(status) + " " +
+                           soup_status_get_phrase(status) + "</h1></body></html>";
+  answer(message, status, "text/html; charset=utf-8", body.data(), body.size());
+}
+
+// Only GET and HEAD; anything else is refused with 405.
+bool readable(SoupServerMessage* message) {
+  const char* method = soup_server_message_get_method(message);
+  if (method == SOUP_METHOD_GET || method == SOUP_METHOD_HEAD) return true;
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Allow", "GET, HEAD");
+  answer_error(message, SOUP_STATUS_METHOD_NOT_ALLOWED);
+  return false;
+}
+
+// The tune, whole or the one range asked for, so that players can seek and loop.
+void answer_tune(SoupServerMessage* message, const std::vector<std::uint8_t>& tune) {
+  SoupMessageHeaders* request = soup_server_message_get_request_headers(message);
+  SoupMessageHeaders* response = soup_server_message_get_response_headers(message);
+  soup_message_headers_replace(response, "Accept-Ranges", "bytes");
+  if (!soup_message_headers_get_one(request, "Range")) {
+    answer(message, SOUP_STATUS_OK, "audio/wav", tune.data(), tune.size());
+    return;
+  }
+  const auto size = static_cast<goffset>(tune.size());
+  SoupRange* ranges = nullptr;
+  int count = 0;
+  if (!soup_message_headers_get_ranges(request, size, &ranges, &count) || count < 1) {
+    // A Range header that does not parse is ignored.
+    answer(message, SOUP_STATUS_OK, "audio/wav", tune.data(), tune.size());
+    return;
+  }
+  goffset start = ranges[0].start, end = std::min(ranges[0].end, size - 1);
+  soup_message_headers_free_ranges(request, ranges);
+  // The parser lets some unsatisfiable ranges through: check them here.
+  if (start < 0 || start > end) {
+    soup_message_headers_replace(response, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
+    answer_error(message, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE);
+    return;
+  }
+  soup_message_headers_set_content_range(response, start, end, static_cast<goffset>(tune.size()));
+  answer(message, SOUP_STATUS_PARTIAL_CONTENT, "audio/wav", tune.data() + start, static_cast<std::size_t>(end - start + 1));
+}
+
+}  // namespace
+
+DemoSite::DemoSite(SitePorts ports, int change_ms)
+    : ports_(ports), weather_page_(weather_page(change_ms)), radio_page_(radio_page()), tune_(tune_wav()) {
+  weather_ = listen(ports.weather, on_weather, this, "weather page");
+  try {
+    radio_ = listen(ports.radio, on_radio, this, "radio page");
+  } catch (...) {
+    g_object_unref(weather_);
+    throw;
+  }
+}
+
+DemoSite::~DemoSite() {
+  for (SoupServer* server : {weather_, radio_}) {
+    soup_server_disconnect(server);
+    g_object_unref(server);
+  }
+}
+
+std::string DemoSite::weather_url() const {
+  return "http://127.0.0.1:" + std::to_string(ports_.weather) + kWeatherPath + "?c=code&id=31&icon=1&num=3";
+}
+
+std::string DemoSite::radio_url() const { return "http://127.0.0.1:" + std::to_string(ports_.radio) + "/"; }
+
+void DemoSite::on_weather(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+  auto* self = static_cast<DemoSite*>(data);
+  if (!readable(message)) return;
+  if (std::strcmp(path, kWeatherPath) != 0) return answer_error(message, SOUP_STATUS_NOT_FOUND);
+  answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", self->weather_page_.data(), self->weather_page_.size());
+}
+
+void DemoSite::on_radio(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+  auto* self = static_cast<DemoSite*>(data);
+  if (!readable(message)) return;
+  if (std::strcmp(path, "/") == 0) {
+    return answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", self->radio_page_.data(), self->radio_page_.size());
+  }
+  if (std::strcmp(path, "/tune.wav") == 0) return answer_tune(message, self->tune_);
+  answer_error(message, SOUP_STATUS_NOT_FOUND);
+}
+
+}  // namespace velumo::demo

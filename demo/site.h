@@ -1,0 +1,44 @@
+// The local stand-in for the weather site and the radio service, on
+// 127.0.0.1 only. Everything it serves is made in memory: no request can
+// reach a file.
+#pragma once
+
+#include <libsoup/soup.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velumo::demo {
+
+struct SitePorts {
+  int weather = 8631;
+  int radio = 8632;
+};
+
+class DemoSite {
+ public:
+  /// Listens on both ports; throws std::runtime_error saying why it cannot.
+  DemoSite(SitePorts ports, int change_ms);
+  ~DemoSite();
+  DemoSite(const DemoSite&) = delete;
+  DemoSite& operator=(const DemoSite&) = delete;
+
+  /// The weather page's address.
+  std::string weather_url() const;
+  /// The radio page's address.
+  std::string radio_url() const;
+
+ private:
+  static void on_weather(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
+  static void on_radio(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
+
+  SitePorts ports_;
+  std::string weather_page_;
+  std::string radio_page_;
+  std::vector<std::uint8_t> tune_;
+  SoupServer* weather_ = nullptr;
+  SoupServer* radio_ = nullptr;
+};
+
+}  // namespace velumo::demo
