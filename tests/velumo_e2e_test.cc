@@ -152,5 +152,13 @@ TEST_F(VelumoTest, ClosingWhileATickWaitsForAPageThatNeverLoads) {
   EXPECT_EQ(close(), 0);
 }
 
+TEST(VelumoWithoutDisplay, SaysSoInOneLineAndFails) {
+  Program velumo(kProgram, {"DISPLAY", "WAYLAND_DISPLAY"});
+  const std::optional<int> status = velumo.wait_exit(10s);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_NE(*status, 0);
+  EXPECT_EQ(velumo.stderr_text(), "velumo: cannot open the X display (DISPLAY is not set): Velumo needs an X server\n");
+}
+
 }  // namespace
 }  // namespace velumo

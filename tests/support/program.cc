@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "tests/support/gui_support.h"
 
@@ -17,7 +18,14 @@ extern char** environ;
 
 namespace velumo::testing {
 
-Program::Program(const std::string& path) {
+Program::Program(const std::string& path, const std::vector<std::string>& unset) {
+  std::vector<char*> environment;
+  for (char** variable = environ; *variable; ++variable) {
+    bool keep = true;
+    for (const std::string& name : unset) keep = keep && !std::string_view(*variable).starts_with(name + "=");
+    if (keep) environment.push_back(*variable);
+  }
+  environment.push_back(nullptr);
   char stderr_path[] = "/tmp/velumo-stderr-XXXXXX";
   const int fd = mkstemp(stderr_path);
   if (fd < 0) throw std::runtime_error("cannot make a file for stderr");
@@ -28,7 +36,7 @@ Program::Program(const std::string& path) {
   posix_spawn_file_actions_addopen(&actions, 2, stderr_path, O_WRONLY | O_TRUNC, 0600);
   posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
   char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
-  const int error = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environ);
+  const int error = posix_spawn(&pid_, path.c_str(), &actions, nullptr, argv, environment.data());
   posix_spawn_file_actions_destroy(&actions);
   if (error) throw std::runtime_error("cannot start " + path);
 }

@@ -6,13 +6,15 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace velumo::testing {
 
 class Program {
  public:
-  /// Starts `path` with no arguments; its stderr goes to a file of its own.
-  explicit Program(const std::string& path);
+  /// Starts `path` with no arguments, in this process's environment less the
+  /// variables named in `unset`; its stderr goes to a file of its own.
+  explicit Program(const std::string& path, const std::vector<std::string>& unset = {});
   /// Kills the program if it still runs.
   ~Program();
   Program(const Program&) = delete;

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# check_install.sh BUILD-DIR: installs into a scratch prefix and checks what
+# lands there; the launcher on PATH must start the installed program.
+set -euo pipefail
+build=$1
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+for file in bin/velumo bin/velumo-demo-site libexec/velumo/velumo \
+            libexec/velumo/sunny.jpg libexec/velumo/rain.jpg libexec/velumo/rainy.jpg libexec/velumo/snowy.jpg \
+            share/applications/velumo.desktop share/icons/hicolor/32x32/apps/velumo.png; do
+  [[ -e $prefix/$file ]] || { echo "missing after install: $file"; exit 1; }
+done
+grep -qx 'Exec=velumo' "$prefix/share/applications/velumo.desktop" || { echo "desktop entry does not start velumo"; exit 1; }
+
+# Through a link elsewhere on PATH, as packagers do, the launcher still finds the program.
+mkdir "$prefix/elsewhere"
+ln -s "$prefix/bin/velumo" "$prefix/elsewhere/velumo"
+set +e
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY PATH="$prefix/elsewhere:$PATH" velumo 2>&1)
+status=$?
+set -e
+[[ $status -ne 0 && $message == "velumo: cannot open the X display"* ]] || {
+  echo "the launcher did not start the installed program: status $status: $message"; exit 1; }
+echo "install layout and launcher: ok"
