@@ -56,7 +56,9 @@ struct Scene {
   bool snow;
 };
 
-void set(cairo_t* cr, Rgb c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void set(cairo_t* cr, Rgb c, double alpha = 1.0) {
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 void paint_sky(cairo_t* cr, const Scene& s) {
   cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, kHeight * 0.5);
@@ -85,8 +87,9 @@ void paint_sun(cairo_t* cr) {
 
 void paint_cloud(cairo_t* cr, double x, double y, double size, Rgb colour, double alpha) {
   set(cr, colour, alpha);
-  const double puffs[][3] = {{0, 0, 1.0}, {0.9, 0.15, 0.8}, {-0.9, 0.2, 0.75}, {0.4, -0.45, 0.8},
-                             {-0.4, -0.35, 0.7}, {1.6, 0.35, 0.55}, {-1.6, 0.4, 0.5}};
+  const double puffs[][3] = {{0, 0, 1.0},       {0.9, 0.15, 0.8},   {-0.9, 0.2, 0.75},
+                             {0.4, -0.45, 0.8}, {-0.4, -0.35, 0.7}, {1.6, 0.35, 0.55},
+                             {-1.6, 0.4, 0.5}};
   for (const auto& p : puffs) {
     cairo_new_sub_path(cr);
     cairo_arc(cr, x + p[0] * size, y + p[1] * size, p[2] * size, 0, 2 * kPi);
@@ -94,7 +97,8 @@ void paint_cloud(cairo_t* cr, double x, double y, double size, Rgb colour, doubl
   cairo_fill(cr);
 }
 
-void paint_hill(cairo_t* cr, double base, double amplitude, double phase, double waves, Rgb colour) {
+void paint_hill(cairo_t* cr, double base, double amplitude, double phase, double waves,
+                Rgb colour) {
   cairo_move_to(cr, 0, kHeight);
   for (int x = 0; x <= kWidth; x += 8) {
     const double t = static_cast<double>(x) / kWidth;
@@ -123,8 +127,11 @@ void paint_tree(cairo_t* cr, double x, double ground, Rgb crown, bool bare) {
   if (bare) {
     cairo_set_line_width(cr, 7);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    const double branches[][4] = {{0, -180, -90, -290}, {0, -170, 80, -300}, {0, -200, 10, -330},
-                                  {-45, -235, -120, -250}, {40, -240, 120, -270}};
+    const double branches[][4] = {{0, -180, -90, -290},
+                                  {0, -170, 80, -300},
+                                  {0, -200, 10, -330},
+                                  {-45, -235, -120, -250},
+                                  {40, -240, 120, -270}};
     for (const auto& b : branches) {
       cairo_move_to(cr, x + b[0], ground + b[1]);
       cairo_line_to(cr, x + b[2], ground + b[3]);
@@ -137,7 +144,8 @@ void paint_tree(cairo_t* cr, double x, double ground, Rgb crown, bool bare) {
     }
     return;
   }
-  const double puffs[][3] = {{0, -300, 120}, {-85, -250, 90}, {85, -255, 92}, {-40, -360, 85}, {50, -350, 88}};
+  const double puffs[][3] = {
+      {0, -300, 120}, {-85, -250, 90}, {85, -255, 92}, {-40, -360, 85}, {50, -350, 88}};
   for (const auto& p : puffs) {
     set(cr, crown);
     cairo_arc(cr, x + p[0], ground + p[1], p[2], 0, 2 * kPi);
@@ -166,7 +174,8 @@ void paint_snow(cairo_t* cr) {
   Random random(11);
   for (int i = 0; i < 700; ++i) {
     set(cr, hex(0xFFFFFF), random.between(0.55, 0.95));
-    cairo_arc(cr, random.between(0, kWidth), random.between(0, kHeight), random.between(2, 7), 0, 2 * kPi);
+    cairo_arc(cr, random.between(0, kWidth), random.between(0, kHeight), random.between(2, 7), 0,
+              2 * kPi);
     cairo_fill(cr);
   }
 }
@@ -176,8 +185,8 @@ void paint_scene(cairo_t* cr, const Scene& s) {
   if (s.sun) paint_sun(cr);
   Random random(3);
   for (int i = 0; i < s.clouds; ++i) {
-    paint_cloud(cr, random.between(0, kWidth), random.between(40, 300), random.between(50, 110), s.cloud,
-                random.between(0.75, 0.95));
+    paint_cloud(cr, random.between(0, kWidth), random.between(40, 300), random.between(50, 110),
+                s.cloud, random.between(0.75, 0.95));
   }
   // The window first shows the top-left 832 x 683 pixels: the scene's
   // horizon, tree and sun lie there.
@@ -191,10 +200,12 @@ void paint_scene(cairo_t* cr, const Scene& s) {
 }
 
 bool save_jpeg(cairo_surface_t* surface, const std::string& path) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, cairo_image_surface_get_width(surface),
-                                                  cairo_image_surface_get_height(surface));
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_get_from_surface(surface, 0, 0, cairo_image_surface_get_width(surface),
+                                  cairo_image_surface_get_height(surface));
   GError* error = nullptr;
-  const bool saved = gdk_pixbuf_save(pixbuf, path.c_str(), "jpeg", &error, "quality", "88", nullptr);
+  const bool saved =
+      gdk_pixbuf_save(pixbuf, path.c_str(), "jpeg", &error, "quality", "88", nullptr);
   if (!saved) {
     std::fprintf(stderr, "paint: %s: %s\n", path.c_str(), error->message);
     g_error_free(error);
@@ -205,9 +216,9 @@ bool save_jpeg(cairo_surface_t* surface, const std::string& path) {
 
 // ---- the icon: 32 x 32 in the 16 standard colours ----
 
-constexpr std::array<std::uint32_t, 16> kPalette{0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
-                                                 0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
-                                                 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+constexpr std::array<std::uint32_t, 16> kPalette{
+    0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
 
 int nearest(std::uint32_t rgb) {
   int best = 0;
@@ -216,7 +227,8 @@ int nearest(std::uint32_t rgb) {
     if (kPalette[i] == 0x0000FF) continue;  // never the key colour
     long distance = 0;
     for (int shift : {16, 8, 0}) {
-      const long d = static_cast<long>((rgb >> shift) & 0xFF) - static_cast<long>((kPalette[i] >> shift) & 0xFF);
+      const long d = static_cast<long>((rgb >> shift) & 0xFF) -
+                     static_cast<long>((kPalette[i] >> shift) & 0xFF);
       distance += d * d;
     }
     if (best_distance < 0 || distance < best_distance) best = i, best_distance = distance;
@@ -252,7 +264,8 @@ std::vector<int> paint_icon() {
   const int stride = cairo_image_surface_get_stride(surface);
   for (int y = 0; y < 32; ++y) {
     for (int x = 0; x < 32; ++x) {
-      indices[y * 32 + x] = nearest(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
+      indices[y * 32 + x] =
+          nearest(reinterpret_cast<const std::uint32_t*>(data + y * stride)[x] & 0xFFFFFF);
     }
   }
   cairo_surface_destroy(surface);
@@ -288,21 +301,23 @@ void put32(std::vector<unsigned char>& out, unsigned value) {
 
 // An ICO file holding one 32 x 32, 4 bits per pixel image.
 bool save_icon_ico(const std::vector<int>& indices, const std::string& path) {
-  constexpr unsigned kXorBytes = 32 * 32 / 2;      // 4 bits a pixel, rows of 16 bytes
-  constexpr unsigned kAndBytes = 32 * 4;           // 1 bit a pixel, rows padded to 4 bytes
+  constexpr unsigned kXorBytes = 32 * 32 / 2;  // 4 bits a pixel, rows of 16 bytes
+  constexpr unsigned kAndBytes = 32 * 4;       // 1 bit a pixel, rows padded to 4 bytes
   constexpr unsigned kImageBytes = 40 + 16 * 4 + kXorBytes + kAndBytes;
   std::vector<unsigned char> out;
-  put16(out, 0), put16(out, 1), put16(out, 1);     // reserved, icon, one image
-  out.insert(out.end(), {32, 32, 16, 0});          // width, height, colours, reserved
+  put16(out, 0), put16(out, 1), put16(out, 1);  // reserved, icon, one image
+  out.insert(out.end(), {32, 32, 16, 0});       // width, height, colours, reserved
   put16(out, 1), put16(out, 4), put32(out, kImageBytes), put32(out, 6 + 16);
   put32(out, 40), put32(out, 32), put32(out, 64);  // header size, width, height of XOR + AND
   put16(out, 1), put16(out, 4), put32(out, 0), put32(out, kXorBytes + kAndBytes);
   put32(out, 0), put32(out, 0), put32(out, 16), put32(out, 0);
-  for (std::uint32_t rgb : kPalette) out.insert(out.end(), {static_cast<unsigned char>(rgb & 0xFF),
-                                                           static_cast<unsigned char>((rgb >> 8) & 0xFF),
-                                                           static_cast<unsigned char>(rgb >> 16), 0});
+  for (std::uint32_t rgb : kPalette)
+    out.insert(out.end(), {static_cast<unsigned char>(rgb & 0xFF),
+                           static_cast<unsigned char>((rgb >> 8) & 0xFF),
+                           static_cast<unsigned char>(rgb >> 16), 0});
   for (int y = 31; y >= 0; --y) {  // bottom-up
-    for (int x = 0; x < 32; x += 2) out.push_back(static_cast<unsigned char>(indices[y * 32 + x] << 4 | indices[y * 32 + x + 1]));
+    for (int x = 0; x < 32; x += 2)
+      out.push_back(static_cast<unsigned char>(indices[y * 32 + x] << 4 | indices[y * 32 + x + 1]));
   }
   out.insert(out.end(), kAndBytes, 0);  // every pixel opaque
   std::ofstream file(path, std::ios::binary);

@@ -107,21 +107,23 @@ std::vector<std::uint8_t> tune_wav(int seconds, int sample_rate) {
     const double swell = std::sin(3.141592653589793 * in_bar / bar);  // 0 at both ends of a bar
     double value = 0;
     for (double frequency : chords[chord]) {
-      value += 0.11 * swell * std::sin(kTwoPi * frequency * t) + 0.03 * swell * std::sin(kTwoPi * 2 * frequency * t);
+      value += 0.11 * swell * std::sin(kTwoPi * frequency * t) +
+               0.03 * swell * std::sin(kTwoPi * 2 * frequency * t);
     }
     const double step = bar / 4;  // four plucks a bar, up the chord
     const int pluck = static_cast<int>(in_bar / step);
     const double since = in_bar - pluck * step;
-    value += 0.12 * std::exp(-3.0 * since) * std::sin(kTwoPi * 2 * chords[chord][pluck % 4] * since) *
-             std::min(1.0, since * 200);
-    pcm[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 20000));
+    value += 0.12 * std::exp(-3.0 * since) *
+             std::sin(kTwoPi * 2 * chords[chord][pluck % 4] * since) * std::min(1.0, since * 200);
+    pcm[static_cast<std::size_t>(i)] =
+        static_cast<std::int16_t>(std::lround(std::clamp(value, -1.0, 1.0) * 20000));
   }
 
   std::vector<std::uint8_t> wav;
   auto put = [&](std::uint32_t value, int bytes) {
     for (int b = 0; b < bytes; ++b) wav.push_back(static_cast<std::uint8_t>(value >> (8 * b)));
   };
-  auto tag = [&](const char (&name)[5]) {
+  auto tag = [&](const char(&name)[5]) {
     for (int i = 0; i < 4; ++i) wav.push_back(static_cast<std::uint8_t>(name[i]));
   };
   const std::uint32_t data_bytes = static_cast<std::uint32_t>(pcm.size() * 2);

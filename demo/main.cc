@@ -19,13 +19,15 @@ namespace {
 bool parse_number(std::string_view text, int low, int high, int& out) {
   int value = 0;
   auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) return false;
+  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
+    return false;
   out = value;
   return true;
 }
 
 int usage() {
-  std::fprintf(stderr, "usage: velumo-demo-site [--weather-port N] [--radio-port N] [--change-seconds N]\n");
+  std::fprintf(
+      stderr, "usage: velumo-demo-site [--weather-port N] [--radio-port N] [--change-seconds N]\n");
   return 2;
 }
 
@@ -49,10 +51,13 @@ int main(int argc, char** argv) {
     velumo::demo::DemoSite site(ports, change_seconds * 1000);
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-      g_unix_signal_add(signal, [](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_REMOVE;
-      }, loop);
+      g_unix_signal_add(
+          signal,
+          [](gpointer loop) -> gboolean {
+            g_main_loop_quit(static_cast<GMainLoop*>(loop));
+            return G_SOURCE_REMOVE;
+          },
+          loop);
     }
     std::printf("velumo-demo-site: weather page at %s\nvelumo-demo-site: radio page at %s\n",
                 site.weather_url().c_str(), site.radio_url().c_str());

@@ -17,23 +17,27 @@ SoupServer* listen(int port, SoupServerCallback handler, gpointer self, const ch
   GError* error = nullptr;
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
-  const bool listening = soup_server_listen(server, address, static_cast<SoupServerListenOptions>(0), &error);
+  const bool listening =
+      soup_server_listen(server, address, static_cast<SoupServerListenOptions>(0), &error);
   g_object_unref(address);
   g_object_unref(loopback);
   if (!listening) {
     std::string reason = error->message;
     g_error_free(error);
     g_object_unref(server);
-    throw std::runtime_error(std::string("cannot serve the ") + what + " on 127.0.0.1:" + std::to_string(port) +
-                             ": " + reason);
+    throw std::runtime_error(std::string("cannot serve the ") + what +
+                             " on 127.0.0.1:" + std::to_string(port) + ": " + reason);
   }
   return server;
 }
 
-void answer(SoupServerMessage* message, guint status, const char* type, const void* body, std::size_t size) {
+void answer(SoupServerMessage* message, guint status, const char* type, const void* body,
+            std::size_t size) {
   soup_server_message_set_status(message, status, nullptr);
-  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Cache-Control", "no-store");
-  soup_server_message_set_response(message, type, SOUP_MEMORY_COPY, static_cast<const char*>(body), size);
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Cache-Control",
+                               "no-store");
+  soup_server_message_set_response(message, type, SOUP_MEMORY_COPY, static_cast<const char*>(body),
+                                   size);
 }
 
 void answer_error(SoupServerMessage* message, guint status) {
@@ -46,7 +50,8 @@ void answer_error(SoupServerMessage* message, guint status) {
 bool readable(SoupServerMessage* message) {
   const char* method = soup_server_message_get_method(message);
   if (method == SOUP_METHOD_GET || method == SOUP_METHOD_HEAD) return true;
-  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Allow", "GET, HEAD");
+  soup_message_headers_replace(soup_server_message_get_response_headers(message), "Allow",
+                               "GET, HEAD");
   answer_error(message, SOUP_STATUS_METHOD_NOT_ALLOWED);
   return false;
 }
@@ -72,18 +77,23 @@ void answer_tune(SoupServerMessage* message, const std::vector<std::uint8_t>& tu
   soup_message_headers_free_ranges(request, ranges);
   // The parser lets some unsatisfiable ranges through: check them here.
   if (start < 0 || start > end) {
-    soup_message_headers_replace(response, "Content-Range", ("bytes */" + std::to_string(size)).c_str());
+    soup_message_headers_replace(response, "Content-Range",
+                                 ("bytes */" + std::to_string(size)).c_str());
     answer_error(message, SOUP_STATUS_REQUESTED_RANGE_NOT_SATISFIABLE);
     return;
   }
   soup_message_headers_set_content_range(response, start, end, static_cast<goffset>(tune.size()));
-  answer(message, SOUP_STATUS_PARTIAL_CONTENT, "audio/wav", tune.data() + start, static_cast<std::size_t>(end - start + 1));
+  answer(message, SOUP_STATUS_PARTIAL_CONTENT, "audio/wav", tune.data() + start,
+         static_cast<std::size_t>(end - start + 1));
 }
 
 }  // namespace
 
 DemoSite::DemoSite(SitePorts ports, int change_ms)
-    : ports_(ports), weather_page_(weather_page(change_ms)), radio_page_(radio_page()), tune_(tune_wav()) {
+    : ports_(ports),
+      weather_page_(weather_page(change_ms)),
+      radio_page_(radio_page()),
+      tune_(tune_wav()) {
   weather_ = listen(ports.weather, on_weather, this, "weather page");
   try {
     radio_ = listen(ports.radio, on_radio, this, "radio page");
@@ -101,23 +111,30 @@ DemoSite::~DemoSite() {
 }
 
 std::string DemoSite::weather_url() const {
-  return "http://127.0.0.1:" + std::to_string(ports_.weather) + kWeatherPath + "?c=code&id=31&icon=1&num=3";
+  return "http://127.0.0.1:" + std::to_string(ports_.weather) + kWeatherPath +
+         "?c=code&id=31&icon=1&num=3";
 }
 
-std::string DemoSite::radio_url() const { return "http://127.0.0.1:" + std::to_string(ports_.radio) + "/"; }
+std::string DemoSite::radio_url() const {
+  return "http://127.0.0.1:" + std::to_string(ports_.radio) + "/";
+}
 
-void DemoSite::on_weather(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+void DemoSite::on_weather(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                          gpointer data) {
   auto* self = static_cast<DemoSite*>(data);
   if (!readable(message)) return;
   if (std::strcmp(path, kWeatherPath) != 0) return answer_error(message, SOUP_STATUS_NOT_FOUND);
-  answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", self->weather_page_.data(), self->weather_page_.size());
+  answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", self->weather_page_.data(),
+         self->weather_page_.size());
 }
 
-void DemoSite::on_radio(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer data) {
+void DemoSite::on_radio(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                        gpointer data) {
   auto* self = static_cast<DemoSite*>(data);
   if (!readable(message)) return;
   if (std::strcmp(path, "/") == 0) {
-    return answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", self->radio_page_.data(), self->radio_page_.size());
+    return answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", self->radio_page_.data(),
+                  self->radio_page_.size());
   }
   if (std::strcmp(path, "/tune.wav") == 0) return answer_tune(message, self->tune_);
   answer_error(message, SOUP_STATUS_NOT_FOUND);

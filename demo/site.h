@@ -30,8 +30,10 @@ class DemoSite {
   std::string radio_url() const;
 
  private:
-  static void on_weather(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
-  static void on_radio(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*, gpointer self);
+  static void on_weather(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                         gpointer self);
+  static void on_radio(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
+                       gpointer self);
 
   SitePorts ports_;
   std::string weather_page_;

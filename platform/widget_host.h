@@ -79,9 +79,11 @@ class WidgetHost {
   virtual ViewId add_picture_view(int left, int top, std::unique_ptr<Picture> picture) = 0;
   /// Adds a single-line text field holding `text`; a field not `shown` still keeps its text.
   virtual ViewId add_text_field(PixelRect rect, bool shown, TextView text) = 0;
-  /// Adds a web view with no page; one not `shown` stays off the window, yet loads and plays its page.
+  /// Adds a web view with no page; one not `shown` stays off the window, yet loads and plays its
+  /// page.
   virtual WebView& add_web_view(PixelRect rect, bool shown) = 0;
-  /// Starts a timer that calls `on_tick` on the UI thread about every `interval` until switched off.
+  /// Starts a timer that calls `on_tick` on the UI thread about every `interval` until switched
+  /// off.
   virtual TimerId add_timer(std::chrono::milliseconds interval, std::function<void()> on_tick) = 0;
 
   /// Runs `load`, shows the window and handles events until it is closed; returns the exit status.
@@ -97,7 +99,8 @@ class WidgetHost {
   virtual std::int32_t GetWindowLongA(WindowHandle window, int index) = 0;
   /// user32 SetWindowLongA: sets the long value at `index`; returns the previous value.
   virtual std::int32_t SetWindowLongA(WindowHandle window, int index, std::int32_t value) = 0;
-  /// user32 SetLayeredWindowAttributes: with LWA_COLORKEY, pixels of `key` are not drawn and let input through.
+  /// user32 SetLayeredWindowAttributes: with LWA_COLORKEY, pixels of `key` are not drawn and let
+  /// input through.
   virtual bool SetLayeredWindowAttributes(WindowHandle window, ColorRef key, std::uint8_t alpha,
                                           std::uint32_t flags) = 0;
   /// user32 SetCursorPos: puts the pointer at screen pixel (x, y).
@@ -107,7 +110,8 @@ class WidgetHost {
                            std::uint32_t data, std::uintptr_t extra_info) = 0;
   /// Switches `timer` off: it ticks no more. Switching off a timer that is off does nothing.
   virtual void stop_timer(TimerId timer) = 0;
-  /// Handles every event pending now (ticks, input, the web views' work), then returns; sleeps first if none is pending.
+  /// Handles every event pending now (ticks, input, the web views' work), then returns; sleeps
+  /// first if none is pending.
   virtual void process_pending_events() = 0;
   /// Replaces the whole text of text field `field`.
   virtual void set_text(ViewId field, TextView text) = 0;
@@ -116,7 +120,8 @@ class WidgetHost {
   /// Decodes the JPEG file at `path`; throws for a missing or unreadable file.
   virtual std::unique_ptr<Picture> load_picture(TextView path) = 0;
   /// Decodes JPEG bytes held in memory; `name` names them in an error.
-  virtual std::unique_ptr<Picture> decode_picture(std::span<const std::byte> jpeg, TextView name) = 0;
+  virtual std::unique_ptr<Picture> decode_picture(std::span<const std::byte> jpeg,
+                                                  TextView name) = 0;
   /// Makes picture view `view` show `picture` at once, at the picture's own size.
   virtual void set_picture(ViewId view, std::unique_ptr<Picture> picture) = 0;
   /// The directory that holds the executable, with no trailing separator.

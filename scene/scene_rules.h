@@ -17,10 +17,10 @@ struct SceneRule {
 /// earlier one, so snow wins over rain, rain over cloudy, cloudy over sunny.
 /// "/rain.jpg" is the cloudy scene and "/rainy.jpg" the rainy one.
 inline constexpr std::array<SceneRule, 4> kSceneRules{{
-    {"\u6674", "/sunny.jpg"},        // 晴 clear, sunny
-    {"\u591a\u4e91", "/rain.jpg"},   // 多云 cloudy
-    {"\u96e8", "/rainy.jpg"},        // 雨 rain
-    {"\u96ea", "/snowy.jpg"},        // 雪 snow
+    {"\u6674", "/sunny.jpg"},       // 晴 clear, sunny
+    {"\u591a\u4e91", "/rain.jpg"},  // 多云 cloudy
+    {"\u96e8", "/rainy.jpg"},       // 雨 rain
+    {"\u96ea", "/snowy.jpg"},       // 雪 snow
 }};
 
 }  // namespace velumo

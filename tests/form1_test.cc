@@ -12,9 +12,9 @@ namespace velumo {
 namespace {
 
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
 using testing::FakeWebView;
 using testing::FakeWidgetHost;
+using ::testing::HasSubstr;
 using namespace std::chrono_literals;
 
 const std::byte kBackdrop[] = {std::byte{0xFF}, std::byte{0xD8}};
@@ -41,8 +41,9 @@ class Form1Test : public ::testing::Test {
 
   // How many calls start with `prefix`.
   int count(const std::string& prefix) const {
-    return static_cast<int>(std::count_if(host.calls.begin(), host.calls.end(),
-                                          [&](const std::string& call) { return call.starts_with(prefix); }));
+    return static_cast<int>(
+        std::count_if(host.calls.begin(), host.calls.end(),
+                      [&](const std::string& call) { return call.starts_with(prefix); }));
   }
   int nudges() const { return count("SetCursorPos(500, 500)"); }
   int updates() const { return count("set_text("); }
@@ -53,37 +54,41 @@ class Form1Test : public ::testing::Test {
 
 TEST_F(Form1Test, BuildsTheWindowFromItsLayout) {
   Form1 form(host, page_addresses("weather.test", "radio.test"), kBackdrop);
-  EXPECT_THAT(host.calls,
-              ElementsAre("create_window(Velumo, 98, 97, 832, 691)",
-                          "decode_picture(the default backdrop, 2 bytes)", "add_picture_view(0, 8) -> view1",
-                          "add_web_view(176, 160, 161, 129, shown) -> web_view[0]",
-                          "add_text_field(256, 80, 81, 33, shown, Text1) -> view2",
-                          "add_web_view(264, 272, 305, 153, hidden) -> web_view[1]"));
+  EXPECT_THAT(host.calls, ElementsAre("create_window(Velumo, 98, 97, 832, 691)",
+                                      "decode_picture(the default backdrop, 2 bytes)",
+                                      "add_picture_view(0, 8) -> view1",
+                                      "add_web_view(176, 160, 161, 129, shown) -> web_view[0]",
+                                      "add_text_field(256, 80, 81, 33, shown, Text1) -> view2",
+                                      "add_web_view(264, 272, 305, 153, hidden) -> web_view[1]"));
 }
 
 TEST_F(Form1Test, LoadStepCallsInOrderWithAFreshHandleEachTime) {
   Form1 form(host, page_addresses("127.0.0.1:8631", "127.0.0.1:8632"), kBackdrop);
   host.calls.clear();
   EXPECT_EQ(form.run(), 0);
-  EXPECT_THAT(host.calls,
-              ElementsAre("run()", "web_view[0].navigate(http://127.0.0.1:8631/index.php?c=code&id=31&icon=1&num=3)",
-                          "set_background_colour(0xff0000)", "window_handle()", "GetWindowLongA(0x1234, -20)",
-                          "window_handle()", "SetWindowLongA(0x1234, -20, 0x80100)", "window_handle()",
-                          "SetLayeredWindowAttributes(0x1234, 0xff0000, 0, 1)",
-                          "web_view[1].navigate(http://127.0.0.1:8632/)", "add_timer(2000) -> timer0",
-                          "add_timer(60000) -> timer1"));
+  EXPECT_THAT(
+      host.calls,
+      ElementsAre("run()",
+                  "web_view[0].navigate(http://127.0.0.1:8631/index.php?c=code&id=31&icon=1&num=3)",
+                  "set_background_colour(0xff0000)", "window_handle()",
+                  "GetWindowLongA(0x1234, -20)", "window_handle()",
+                  "SetWindowLongA(0x1234, -20, 0x80100)", "window_handle()",
+                  "SetLayeredWindowAttributes(0x1234, 0xff0000, 0, 1)",
+                  "web_view[1].navigate(http://127.0.0.1:8632/)", "add_timer(2000) -> timer0",
+                  "add_timer(60000) -> timer1"));
   EXPECT_TRUE(host.errors().empty());
 }
 
 TEST_F(Form1Test, RefreshTickWaitsNudgesThenUpdatesTheScene) {
   start();
   host.advance(2s);
-  EXPECT_THAT(host.calls, ElementsAre("web_view[0].busy()", "SetCursorPos(500, 500)", "mouse_event(4, 0, 0, 0, 0)",
-                                      "web_view[0].element_count()", "web_view[0].tag_name(0)",
-                                      "web_view[0].inner_html(0)", "set_text(view2, " + kSunnyPage + ")",
-                                      "text(view2)", "program_directory()", "load_picture(/opt/velumo/sunny.jpg)",
-                                      "set_picture(view1, /opt/velumo/sunny.jpg)", "text(view2)", "text(view2)",
-                                      "text(view2)"));
+  EXPECT_THAT(host.calls, ElementsAre("web_view[0].busy()", "SetCursorPos(500, 500)",
+                                      "mouse_event(4, 0, 0, 0, 0)", "web_view[0].element_count()",
+                                      "web_view[0].tag_name(0)", "web_view[0].inner_html(0)",
+                                      "set_text(view2, " + kSunnyPage + ")", "text(view2)",
+                                      "program_directory()", "load_picture(/opt/velumo/sunny.jpg)",
+                                      "set_picture(view1, /opt/velumo/sunny.jpg)", "text(view2)",
+                                      "text(view2)", "text(view2)"));
   EXPECT_EQ(host.pointer(), std::make_pair(500, 500));
 }
 
@@ -102,7 +107,8 @@ TEST_F(Form1Test, TicksEveryTwoSecondsForAMinuteThenNeverAgain) {
   EXPECT_EQ(nudges(), 30);
   EXPECT_EQ(updates(), 30);
   EXPECT_EQ(host.picture_source(ViewId{1}), "/opt/velumo/sunny.jpg");
-  EXPECT_EQ(count("stop_timer(timer0)"), 11) << "Timer2 stays on: at 1, 2, ..., 11 min it switches Timer1 off";
+  EXPECT_EQ(count("stop_timer(timer0)"), 11)
+      << "Timer2 stays on: at 1, 2, ..., 11 min it switches Timer1 off";
 }
 
 TEST_F(Form1Test, BusyPageHoldsTheTickAndNoSecondTickStarts) {

@@ -91,8 +91,13 @@ TEST_P(WalkTest, ReadsTheLiveDocumentAndWalksAsElementByElement) {
 INSTANTIATE_TEST_SUITE_P(
     Pages, WalkTest,
     ::testing::Values(
-        WalkCase{"Html", {.body = kHtmlPage}, 0, "HTML", "<p class=\"\xe9\x9b\xa8\">\xe6\x99\xb4</p>"},
-        WalkCase{"Xhtml", {.content_type = "application/xhtml+xml", .body = kXhtmlPage}, std::nullopt, "html", ""}),
+        WalkCase{
+            "Html", {.body = kHtmlPage}, 0, "HTML", "<p class=\"\xe9\x9b\xa8\">\xe6\x99\xb4</p>"},
+        WalkCase{"Xhtml",
+                 {.content_type = "application/xhtml+xml", .body = kXhtmlPage},
+                 std::nullopt,
+                 "html",
+                 ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GtkWebViewTest, EachAccessMeetsTheDocumentCurrentAtThatMoment) {
@@ -117,15 +122,17 @@ TEST_F(GtkWebViewTest, FailuresRaiseOurErrorWithAClearReason) {
   } catch (const Error& error) {
     EXPECT_THAT(error.what(), HasSubstr("there is no element"));
   }
-  EXPECT_THROW(web->find_element("NOT-THERE", count + 3), Error) << "an element that no longer exists";
+  EXPECT_THROW(web->find_element("NOT-THERE", count + 3), Error)
+      << "an element that no longer exists";
   EXPECT_THROW(web->inner_html(count), Error);
 }
 
 TEST_F(GtkWebViewTest, PageScriptsCannotStandInForTheDocument) {
-  load({.body = "<html><head><script>"
-                "Object.defineProperty(Element.prototype, 'tagName', {get() { return 'HTML'; }});"
-                "Object.defineProperty(Element.prototype, 'innerHTML', {get() { return 'forged'; }});"
-                "</script></head><body><p>\xe9\x9b\xaa</p></body></html>"});
+  load({.body =
+            "<html><head><script>"
+            "Object.defineProperty(Element.prototype, 'tagName', {get() { return 'HTML'; }});"
+            "Object.defineProperty(Element.prototype, 'innerHTML', {get() { return 'forged'; }});"
+            "</script></head><body><p>\xe9\x9b\xaa</p></body></html>"});
   EXPECT_EQ(web->tag_name(1), "HEAD");
   EXPECT_THAT(web->inner_html(0), HasSubstr("\xe9\x9b\xaa"));
 }

@@ -35,7 +35,8 @@ class GtkWidgetHostTest : public ::testing::Test {
   void turn_on_colour_key() {
     host.set_background_colour(kKey);
     const WindowHandle window = host.window_handle();
-    host.SetWindowLongA(window, GWL_EXSTYLE, host.GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+    host.SetWindowLongA(window, GWL_EXSTYLE,
+                        host.GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
     ASSERT_TRUE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY));
   }
 
@@ -54,7 +55,8 @@ TEST_F(GtkWidgetHostTest, ClientAreaStandsWhereItWasPlaced) {
 }
 
 TEST_F(GtkWidgetHostTest, LargePictureNeitherGrowsTheWindowNorItsMinimum) {
-  ViewId back = host.add_picture_view(0, 8, host.decode_picture(jpeg_bytes(1920, 1080, kGreen), "big"));
+  ViewId back =
+      host.add_picture_view(0, 8, host.decode_picture(jpeg_bytes(1920, 1080, kGreen), "big"));
   (void)back;
   show_and_wait();
   XProbe::Geometry at = probe.geometry(xid());
@@ -106,7 +108,8 @@ void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
 std::vector<std::byte> jpeg_claiming(int side) {
   std::vector<std::byte> bytes = jpeg_bytes(16, 16, kGreen);
   for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-    if (bytes[i] == std::byte{0xFF} && (bytes[i + 1] == std::byte{0xC0} || bytes[i + 1] == std::byte{0xC2})) {
+    if (bytes[i] == std::byte{0xFF} &&
+        (bytes[i + 1] == std::byte{0xC0} || bytes[i + 1] == std::byte{0xC2})) {
       for (std::size_t at : {i + 5, i + 7}) {
         bytes[at] = std::byte(side >> 8);
         bytes[at + 1] = std::byte(side & 0xFF);
@@ -117,7 +120,8 @@ std::vector<std::byte> jpeg_claiming(int side) {
   throw std::runtime_error("no frame header");
 }
 
-class PictureLoadTest : public GtkWidgetHostTest, public ::testing::WithParamInterface<PictureCase> {};
+class PictureLoadTest : public GtkWidgetHostTest,
+                        public ::testing::WithParamInterface<PictureCase> {};
 
 TEST_P(PictureLoadTest, LoadsJpegOrSaysWhyNot) {
   TempDir dir;
@@ -140,18 +144,19 @@ TEST_P(PictureLoadTest, LoadsJpegOrSaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, PictureLoadTest,
-    ::testing::Values(
-        PictureCase{"Jpeg", [] { return jpeg_bytes(400, 300, kGreen); }, ""},
-        PictureCase{"Missing", nullptr, "No such file or directory"},
-        PictureCase{"Empty", [] { return std::vector<std::byte>{}; }, "empty"},
-        PictureCase{"NotAPicture",
-                    [] {
-                      const char text[] = "<html>not a picture</html>";
-                      return std::vector<std::byte>(reinterpret_cast<const std::byte*>(text),
-                                                    reinterpret_cast<const std::byte*>(text) + sizeof text);
-                    },
-                    "JPEG"},
-        PictureCase{"ClaimsHugeSize", [] { return jpeg_claiming(60000); }, "60000 x 60000"}),
+    ::testing::Values(PictureCase{"Jpeg", [] { return jpeg_bytes(400, 300, kGreen); }, ""},
+                      PictureCase{"Missing", nullptr, "No such file or directory"},
+                      PictureCase{"Empty", [] { return std::vector<std::byte>{}; }, "empty"},
+                      PictureCase{"NotAPicture",
+                                  [] {
+                                    const char text[] = "<html>not a picture</html>";
+                                    return std::vector<std::byte>(
+                                        reinterpret_cast<const std::byte*>(text),
+                                        reinterpret_cast<const std::byte*>(text) + sizeof text);
+                                  },
+                                  "JPEG"},
+                      PictureCase{"ClaimsHugeSize", [] { return jpeg_claiming(60000); },
+                                  "60000 x 60000"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GtkWidgetHostTest, TimersTickUntilSwitchedOffFromTheirOwnTick) {
@@ -180,7 +185,8 @@ TEST_F(GtkWidgetHostTest, ProcessPendingEventsSleepsWhenNothingIsPending) {
 
 TEST_F(GtkWidgetHostTest, ErrorInATickIsReportedAndTheLoopGoesOn) {
   int later_ticks = 0;
-  host.add_timer(20ms, [&] { throw Error("loading picture /x/sunny.jpg", "No such file or directory"); });
+  host.add_timer(20ms,
+                 [&] { throw Error("loading picture /x/sunny.jpg", "No such file or directory"); });
   host.add_timer(50ms, [&] {
     if (++later_ticks == 3) host.close();
   });
@@ -213,7 +219,8 @@ TEST_F(GtkWidgetHostTest, UserCallsKeepTheirWindowsMeaning) {
   EXPECT_EQ(host.SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LAYERED | 0x8), 0);
   EXPECT_EQ(host.GetWindowLongA(window, GWL_EXSTYLE), WS_EX_LAYERED | 0x8);
   EXPECT_TRUE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY));
-  EXPECT_FALSE(host.SetLayeredWindowAttributes(window + 1, kKey, 0, LWA_COLORKEY)) << "not our window";
+  EXPECT_FALSE(host.SetLayeredWindowAttributes(window + 1, kKey, 0, LWA_COLORKEY))
+      << "not our window";
 }
 
 // The colour key: a 400 x 300 picture at (0, 8) on a key-coloured client
@@ -224,10 +231,12 @@ class ColourKeyTest : public GtkWidgetHostTest {
   void SetUp() override {
     host.add_picture_view(0, 8, host.decode_picture(jpeg_bytes(400, 300, kGreen), "400x300"));
     web = &host.add_web_view({500, 100, 200, 100}, true);
-    server.serve("/page", {.body = "<html><body style=\"margin:0\">"
-                                   "<div style=\"float:left;width:100px;height:100px;background:#0000ff\"></div>"
-                                   "<div style=\"float:left;width:100px;height:100px;background:#0000fe\"></div>"
-                                   "</body></html>"});
+    server.serve(
+        "/page",
+        {.body = "<html><body style=\"margin:0\">"
+                 "<div style=\"float:left;width:100px;height:100px;background:#0000ff\"></div>"
+                 "<div style=\"float:left;width:100px;height:100px;background:#0000fe\"></div>"
+                 "</body></html>"});
     web->navigate(server.url("/page"));
     ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
     show_and_wait();
@@ -248,13 +257,13 @@ TEST_F(ColourKeyTest, KeyPixelsAreCutOutOfShapeAndInput) {
     int x, y;
     bool stays;
   };
-  for (Point p : {Point{10, 4, false},     // the top strip above the picture
-                  Point{10, 20, true},     // the picture
-                  Point{399, 307, true},   // its last pixel
-                  Point{400, 100, false},  // right of it
-                  Point{10, 308, false},   // below it
-                  Point{800, 650, false},  // the far corner
-                  Point{550, 150, false},  // the page's key-coloured half
+  for (Point p : {Point{10, 4, false},       // the top strip above the picture
+                  Point{10, 20, true},       // the picture
+                  Point{399, 307, true},     // its last pixel
+                  Point{400, 100, false},    // right of it
+                  Point{10, 308, false},     // below it
+                  Point{800, 650, false},    // the far corner
+                  Point{550, 150, false},    // the page's key-coloured half
                   Point{650, 150, true}}) {  // the page's half one step off
     EXPECT_EQ(shown_at(p.x, p.y), p.stays) << "at " << p.x << ", " << p.y;
     EXPECT_EQ(takes_input_at(p.x, p.y), p.stays) << "input at " << p.x << ", " << p.y;
@@ -283,11 +292,12 @@ TEST_F(ColourKeyTest, LeavingTheLayeredStyleRestoresTheWholeWindow) {
 }
 
 TEST_F(ColourKeyTest, CheckerboardPageOfTheKeyColourIsShapedWhole) {
-  server.serve("/checker", {.body = "<html><body style=\"margin:0\"><canvas id=c width=200 height=100></canvas>"
-                                    "<script>const g = c.getContext('2d'); g.fillStyle = '#fff';"
-                                    "g.fillRect(0, 0, 200, 100); g.fillStyle = '#00f';"
-                                    "for (let y = 0; y < 100; y++) for (let x = y % 2; x < 200; x += 2)"
-                                    "  g.fillRect(x, y, 1, 1);</script></body></html>"});
+  server.serve("/checker",
+               {.body = "<html><body style=\"margin:0\"><canvas id=c width=200 height=100></canvas>"
+                        "<script>const g = c.getContext('2d'); g.fillStyle = '#fff';"
+                        "g.fillRect(0, 0, 200, 100); g.fillStyle = '#00f';"
+                        "for (let y = 0; y < 100; y++) for (let x = y % 2; x < 200; x += 2)"
+                        "  g.fillRect(x, y, 1, 1);</script></body></html>"});
   web->navigate(server.url("/checker"));
   ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
   pump_for(300ms);

@@ -12,9 +12,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
-using ::testing::HasSubstr;
-using testing::FakeWidgetHost;
 using testing::FakeWebView;
+using testing::FakeWidgetHost;
+using ::testing::HasSubstr;
 
 constexpr const char* kDefault = "default backdrop";
 
@@ -30,7 +30,8 @@ class SceneUpdateTest : public ::testing::Test {
  protected:
   SceneUpdateTest() {
     for (const SceneRule& rule : kSceneRules) add_picture(rule.file_name);
-    back = host.add_picture_view(0, 8, std::make_unique<testing::FakePicture>(kDefault, 1920, 1080));
+    back =
+        host.add_picture_view(0, 8, std::make_unique<testing::FakePicture>(kDefault, 1920, 1080));
     txt = host.add_text_field({256, 80, 81, 33}, true, "Text1");
   }
 
@@ -45,7 +46,8 @@ class SceneUpdateTest : public ::testing::Test {
     std::vector<std::string> files;
     const std::string prefix = "load_picture(" + std::string(FakeWidgetHost::kProgramDirectory);
     for (const std::string& call : host.calls) {
-      if (call.starts_with(prefix)) files.push_back(call.substr(prefix.size(), call.size() - prefix.size() - 1));
+      if (call.starts_with(prefix))
+        files.push_back(call.substr(prefix.size(), call.size() - prefix.size() - 1));
     }
     host.calls.clear();
     return files;
@@ -96,30 +98,45 @@ TEST_P(PageCaseTest, CapturesMarkupAndPicksBackdrop) {
   EXPECT_THAT(host.errors(), ::testing::IsEmpty());
 }
 
-const std::string kSunny = "<body>\u4eca\u5929 \u6674 25\u00b0</body>";                // 今天 晴
-const std::string kCloudyToRain = "<div>\u591a\u4e91\u8f6c\u96e8</div>";               // 多云转雨
+const std::string kSunny = "<body>\u4eca\u5929 \u6674 25\u00b0</body>";              // 今天 晴
+const std::string kCloudyToRain = "<div>\u591a\u4e91\u8f6c\u96e8</div>";             // 多云转雨
 const std::string kSunnyThenSnow = "<li>\u6674</li><li>\u9634</li><li>\u96ea</li>";  // 晴 阴 雪
 const std::string kRainInScript =
-    "<script>var icon = '\u96e8';</script><img alt=\"\u96e8\"><p>\u9634</p>";  // 雨 hidden, 阴 shown
+    "<script>var icon = '\u96e8';</script><img alt=\"\u96e8\"><p>\u9634</p>";  // 雨 hidden, 阴
+                                                                               // shown
 const std::string kOvercast = "<p>\u9634 18\u00b0</p>";                        // 阴: no rule
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, PageCaseTest,
     ::testing::Values(
         PageCase{"OnlySunny", page(kSunny), kSunny, {"/sunny.jpg"}, kDir + "/sunny.jpg"},
-        PageCase{"CloudyTurningToRain", page(kCloudyToRain), kCloudyToRain,
-                 {"/rain.jpg", "/rainy.jpg"}, kDir + "/rainy.jpg"},
-        PageCase{"SunnyAndSnowSnowWins", page(kSunnyThenSnow), kSunnyThenSnow,
-                 {"/sunny.jpg", "/snowy.jpg"}, kDir + "/snowy.jpg"},
-        PageCase{"RainOnlyInScriptAndAttribute", page(kRainInScript), kRainInScript,
-                 {"/rainy.jpg"}, kDir + "/rainy.jpg"},
+        PageCase{"CloudyTurningToRain",
+                 page(kCloudyToRain),
+                 kCloudyToRain,
+                 {"/rain.jpg", "/rainy.jpg"},
+                 kDir + "/rainy.jpg"},
+        PageCase{"SunnyAndSnowSnowWins",
+                 page(kSunnyThenSnow),
+                 kSunnyThenSnow,
+                 {"/sunny.jpg", "/snowy.jpg"},
+                 kDir + "/snowy.jpg"},
+        PageCase{"RainOnlyInScriptAndAttribute",
+                 page(kRainInScript),
+                 kRainInScript,
+                 {"/rainy.jpg"},
+                 kDir + "/rainy.jpg"},
         PageCase{"NoWordKeepsBackdrop", page(kOvercast), kOvercast, {}, kDefault},
         PageCase{"EmptyElementList", {}, "", {}, kDefault},
-        PageCase{"LowerCaseRootDoesNotMatch", {{"html", kSunny}, {"body", kSunny}}, "", {}, kDefault},
+        PageCase{
+            "LowerCaseRootDoesNotMatch", {{"html", kSunny}, {"body", kSunny}}, "", {}, kDefault},
         PageCase{"NoRootAtAll", {{"svg", kSunny}, {"g", kSunny}}, "", {}, kDefault},
-        PageCase{"RootAtIndexTwo", {{"A", ""}, {"B", ""}, {"HTML", kSunny}}, kSunny,
-                 {"/sunny.jpg"}, kDir + "/sunny.jpg"},
-        PageCase{"FirstRootWins", {{"HTML", kOvercast}, {"HTML", kSunny}}, kOvercast, {}, kDefault}),
+        PageCase{"RootAtIndexTwo",
+                 {{"A", ""}, {"B", ""}, {"HTML", kSunny}},
+                 kSunny,
+                 {"/sunny.jpg"},
+                 kDir + "/sunny.jpg"},
+        PageCase{
+            "FirstRootWins", {{"HTML", kOvercast}, {"HTML", kSunny}}, kOvercast, {}, kDefault}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneUpdateTest, WalkReadsCountOnceAndStopsAtTheRoot) {
@@ -171,7 +188,8 @@ struct WalkFailure {
 
 void PrintTo(const WalkFailure& c, std::ostream* out) { *out << c.name; }
 
-class WalkFailureTest : public SceneUpdateTest, public ::testing::WithParamInterface<WalkFailure> {};
+class WalkFailureTest : public SceneUpdateTest,
+                        public ::testing::WithParamInterface<WalkFailure> {};
 
 TEST_P(WalkFailureTest, KeepsEarlierTextAndPicture) {
   web.document = GetParam().document;
@@ -183,11 +201,11 @@ TEST_P(WalkFailureTest, KeepsEarlierTextAndPicture) {
 
 INSTANTIATE_TEST_SUITE_P(
     Walks, WalkFailureTest,
-    ::testing::Values(
-        WalkFailure{"NoDocument", std::nullopt, ""},
-        WalkFailure{"ElementGoneMidway", std::vector<PageElement>{{"A", ""}, {"B", ""}, {"HTML", kSunny}},
-                    "tag_name(1)"},
-        WalkFailure{"RootMarkupUnreadable", page(kSunny), "inner_html(1)"}),
+    ::testing::Values(WalkFailure{"NoDocument", std::nullopt, ""},
+                      WalkFailure{"ElementGoneMidway",
+                                  std::vector<PageElement>{{"A", ""}, {"B", ""}, {"HTML", kSunny}},
+                                  "tag_name(1)"},
+                      WalkFailure{"RootMarkupUnreadable", page(kSunny), "inner_html(1)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

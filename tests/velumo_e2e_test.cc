@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
 #include "generated/build_config.h"
 #include "tests/support/gui_support.h"
@@ -33,19 +34,20 @@ int local_port(std::string_view host) {
 // A weather page showing `word` first; its script changes the word at the
 // given seconds after load. The script spells the words as escapes, so that
 // the markup holds only the word shown.
-std::string weather_page(const std::string& word, const std::vector<std::pair<int, std::string>>& changes = {}) {
+std::string weather_page(const std::string& word,
+                         const std::vector<std::pair<int, std::string>>& changes = {}) {
   std::string script;
   for (const auto& [seconds, escaped] : changes) {
-    script += "setTimeout(() => { document.getElementById('w').textContent = '" + escaped + "'; }, " +
-              std::to_string(seconds * 1000) + ");";
+    script += "setTimeout(() => { document.getElementById('w').textContent = '" + escaped +
+              "'; }, " + std::to_string(seconds * 1000) + ");";
   }
   return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p id=\"w\">" + word +
          "</p><script>" + script + "</script></body></html>";
 }
 
-const std::string kSunny = "\u6674";           // 晴
-const std::string kSnowEscaped = "\\u96ea";    // 雪
-const std::string kRainEscaped = "\\u96e8";    // 雨
+const std::string kSunny = "\u6674";         // 晴
+const std::string kSnowEscaped = "\\u96ea";  // 雪
+const std::string kRainEscaped = "\\u96e8";  // 雨
 
 class VelumoTest : public ::testing::Test {
  protected:
@@ -60,7 +62,8 @@ class VelumoTest : public ::testing::Test {
 
   void start(const std::string& program = kProgram) {
     velumo.emplace(program);
-    ASSERT_TRUE(pump_until([&] { return (window = probe.find_window("Velumo")) != 0 || !velumo->running(); }));
+    ASSERT_TRUE(pump_until(
+        [&] { return (window = probe.find_window("Velumo")) != 0 || !velumo->running(); }));
     ASSERT_TRUE(velumo->running()) << velumo->stderr_text();
   }
 
@@ -73,13 +76,22 @@ class VelumoTest : public ::testing::Test {
   // Which picture the backdrop shows, judged at a few client points that no
   // view covers: "default_backdrop", "sunny", ... or "" when none matches.
   std::string backdrop() {
-    static const std::pair<int, int> points[] = {{20, 30}, {700, 40}, {60, 600}, {780, 650}, {450, 400}};
-    for (const char* name : {"default_backdrop", "sunny", "rain", "rainy", "snowy"}) {
-      const std::string file = kAssets + "/" + name + ".jpg";
-      bool all = true;
-      for (auto [x, y] : points) {
-        all = all && close_colours(probe.screen_pixel(kLeft + x, kTop + y), picture_pixel(file, x, y - 8));
+    static const std::pair<int, int> points[] = {
+        {20, 30}, {700, 40}, {60, 600}, {780, 650}, {450, 400}};
+    static const auto expected = [] {
+      std::map<std::string, std::vector<std::uint32_t>> colours;
+      for (const char* name : {"default_backdrop", "sunny", "rain", "rainy", "snowy"}) {
+        for (auto [x, y] : points) {
+          colours[name].push_back(picture_pixel(kAssets + "/" + name + ".jpg", x, y - 8));
+        }
       }
+      return colours;
+    }();
+    std::vector<std::uint32_t> shown;
+    for (auto [x, y] : points) shown.push_back(probe.screen_pixel(kLeft + x, kTop + y));
+    for (const auto& [name, colours] : expected) {
+      bool all = true;
+      for (std::size_t i = 0; i < colours.size(); ++i) all = all && close_colours(shown[i], colours[i]);
       if (all) return name;
     }
     return "";
@@ -114,7 +126,8 @@ TEST_F(VelumoTest, OpensItsWindowNudgesThePointerShowsTheSceneAndCloses) {
 }
 
 TEST_F(VelumoTest, BackdropFollowsTheLiveDocumentForTheFirstMinuteOnly) {
-  weather->serve(kWeatherPath, {.body = weather_page(kSunny, {{7, kSnowEscaped}, {63, kRainEscaped}})});
+  weather->serve(kWeatherPath,
+                 {.body = weather_page(kSunny, {{7, kSnowEscaped}, {63, kRainEscaped}})});
   start();
   EXPECT_TRUE(backdrop_becomes("sunny", 6s)) << "shows: " << backdrop();
   EXPECT_TRUE(backdrop_becomes("snowy", 8s)) << "shows: " << backdrop();
@@ -135,7 +148,8 @@ TEST_F(VelumoTest, MissingPictureGivesAClearLineAndTheProgramRunsOn) {
   }
   weather->serve(kWeatherPath, {.body = weather_page("\u96ea")});  // 雪, whose picture is missing
   start(program);
-  const std::string line = "velumo: loading picture " + dir.file("snowy.jpg") + ": No such file or directory\n";
+  const std::string line =
+      "velumo: loading picture " + dir.file("snowy.jpg") + ": No such file or directory\n";
   EXPECT_TRUE(pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; }, 8s))
       << velumo->stderr_text();
   pump_for(2500ms);
@@ -157,7 +171,8 @@ TEST(VelumoWithoutDisplay, SaysSoInOneLineAndFails) {
   const std::optional<int> status = velumo.wait_exit(10s);
   ASSERT_TRUE(status.has_value());
   EXPECT_NE(*status, 0);
-  EXPECT_EQ(velumo.stderr_text(), "velumo: cannot open the X display (DISPLAY is not set): Velumo needs an X server\n");
+  EXPECT_EQ(velumo.stderr_text(),
+            "velumo: cannot open the X display (DISPLAY is not set): Velumo needs an X server\n");
 }
 
 }  // namespace

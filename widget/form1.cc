@@ -15,8 +15,9 @@ Form1::Form1(WidgetHost& host, PageAddresses addresses, std::span<const std::byt
   for (const ViewLayout& view : kForm1Views) {
     switch (view.kind) {
       case ViewKind::picture:
-        back_ = host_.add_picture_view(view.rect().left, view.rect().top,
-                                       host_.decode_picture(default_backdrop, "the default backdrop"));
+        back_ =
+            host_.add_picture_view(view.rect().left, view.rect().top,
+                                   host_.decode_picture(default_backdrop, "the default backdrop"));
         break;
       case ViewKind::text:
         txt_ = host_.add_text_field(view.rect(), view.shown, view.text);

@@ -28,14 +28,18 @@ struct ViewLayout {
   TextView text;  ///< a text field's first text
 
   /// The view's place in pixels.
-  constexpr PixelRect rect() const { return {pixels(left), pixels(top), pixels(width), pixels(height)}; }
+  constexpr PixelRect rect() const {
+    return {pixels(left), pixels(top), pixels(width), pixels(height)};
+  }
 };
 
 struct WindowLayout {
   TextView caption;
   int left, top, width, height;  ///< twips: the client area on the screen
 
-  constexpr PixelRect rect() const { return {pixels(left), pixels(top), pixels(width), pixels(height)}; }
+  constexpr PixelRect rect() const {
+    return {pixels(left), pixels(top), pixels(width), pixels(height)};
+  }
 };
 
 struct TimerLayout {

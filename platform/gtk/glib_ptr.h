@@ -58,7 +58,8 @@ class SignalConnection {
   SignalConnection() = default;
   SignalConnection(gpointer instance, const char* signal, GCallback handler, gpointer data,
                    GConnectFlags flags = GConnectFlags(0))
-      : instance_(instance), id_(g_signal_connect_data(instance, signal, handler, data, nullptr, flags)) {
+      : instance_(instance),
+        id_(g_signal_connect_data(instance, signal, handler, data, nullptr, flags)) {
     g_object_add_weak_pointer(G_OBJECT(instance_), &instance_);
   }
   SignalConnection(SignalConnection&& other) noexcept { *this = std::move(other); }

@@ -40,10 +40,11 @@ struct PendingCall {
 };
 
 void on_call_finished(GObject* source, GAsyncResult* result, gpointer data) {
-  std::unique_ptr<std::shared_ptr<PendingCall>> pending(static_cast<std::shared_ptr<PendingCall>*>(data));
+  std::unique_ptr<std::shared_ptr<PendingCall>> pending(
+      static_cast<std::shared_ptr<PendingCall>*>(data));
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
-      WEBKIT_WEB_VIEW(source), result, &error);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
   (*pending)->value.reset(value);
   (*pending)->error.reset(error);
   (*pending)->done = true;
@@ -81,12 +82,12 @@ bool is_web_address(const char* uri) {
 }  // namespace
 
 WebEngine::WebEngine()
-    : context_(adopt(webkit_web_context_new_ephemeral())),
-      settings_(adopt(webkit_settings_new())) {
+    : context_(adopt(webkit_web_context_new_ephemeral())), settings_(adopt(webkit_settings_new())) {
   webkit_web_context_set_sandbox_enabled(context(), TRUE);
   webkit_web_context_set_cache_model(context(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
-  webkit_settings_set_hardware_acceleration_policy(settings(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  webkit_settings_set_hardware_acceleration_policy(settings(),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_enable_developer_extras(settings(), FALSE);
   webkit_settings_set_javascript_can_open_windows_automatically(settings(), FALSE);
   webkit_settings_set_allow_file_access_from_file_urls(settings(), FALSE);
@@ -94,7 +95,8 @@ WebEngine::WebEngine()
   webkit_settings_set_enable_media_stream(settings(), FALSE);
   webkit_settings_set_enable_webrtc(settings(), FALSE);
 
-  download_started_ = SignalConnection(context(), "download-started", G_CALLBACK(on_download_started), nullptr);
+  download_started_ =
+      SignalConnection(context(), "download-started", G_CALLBACK(on_download_started), nullptr);
 }
 
 void WebEngine::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -112,20 +114,21 @@ GtkWebView::GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, 
       "autoplay", autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_DENY, nullptr)));
   GtkWidget* widget;
   if (related) {
-    widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(),
-                                     "settings", engine.settings(), "website-policies",
-                                     policies.get(), nullptr));
+    widget =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(), "settings",
+                                engine.settings(), "website-policies", policies.get(), nullptr));
   } else {
-    widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(),
-                                     "settings", engine.settings(), "website-policies",
-                                     policies.get(), nullptr));
+    widget =
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), "settings",
+                                engine.settings(), "website-policies", policies.get(), nullptr));
   }
   // The floating reference becomes ours, for the view's whole life; the
   // container that holds the widget takes one of its own.
   view_ = adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
 
   decide_policy_ = SignalConnection(view(), "decide-policy", G_CALLBACK(on_decide_policy), this);
-  permission_request_ = SignalConnection(view(), "permission-request", G_CALLBACK(on_permission_request), this);
+  permission_request_ =
+      SignalConnection(view(), "permission-request", G_CALLBACK(on_permission_request), this);
   create_ = SignalConnection(view(), "create", G_CALLBACK(on_create), this);
   load_failed_ = SignalConnection(view(), "load-failed", G_CALLBACK(on_load_failed), this);
   web_process_terminated_ = SignalConnection(view(), "web-process-terminated",
@@ -137,7 +140,9 @@ GtkWebView::~GtkWebView() {
   webkit_web_view_stop_loading(view());
 }
 
-void GtkWebView::navigate(TextView url) { webkit_web_view_load_uri(view(), std::string(url).c_str()); }
+void GtkWebView::navigate(TextView url) {
+  webkit_web_view_load_uri(view(), std::string(url).c_str());
+}
 
 bool GtkWebView::busy() { return webkit_web_view_is_loading(view()); }
 
@@ -163,7 +168,8 @@ std::string GtkWebView::element_action(std::size_t index) const {
 
 std::size_t GtkWebView::element_count() {
   const std::string action = "reading the page's element list";
-  return static_cast<std::size_t>(number_result(call(action, kElementCount, nullptr).get(), action));
+  return static_cast<std::size_t>(
+      number_result(call(action, kElementCount, nullptr).get(), action));
 }
 
 Text GtkWebView::tag_name(std::size_t index) {
@@ -193,8 +199,8 @@ gboolean GtkWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   EventLoop::guard([&] {
     switch (type) {
       case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-        WebKitNavigationAction* action =
-            webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+            WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (!is_web_address(uri)) {
           std::fprintf(stderr, "velumo: refused to open %s from a web page\n", uri);
@@ -222,27 +228,32 @@ gboolean GtkWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
   return handled;
 }
 
-gboolean GtkWebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
+gboolean GtkWebView::on_permission_request(WebKitWebView*, WebKitPermissionRequest* request,
+                                           gpointer) {
   webkit_permission_request_deny(request);
   return TRUE;
 }
 
-GtkWidget* GtkWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+GtkWidget* GtkWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
 
-gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer) {
+gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                    gpointer) {
   EventLoop::guard([&] {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
       return;
     std::fprintf(stderr, "velumo: loading %s: %s\n", uri, error->message);
   });
   return TRUE;  // no error page of the engine's own: the view keeps what it had
 }
 
-void GtkWebView::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                           gpointer) {
+void GtkWebView::on_web_process_terminated(WebKitWebView* view,
+                                           WebKitWebProcessTerminationReason reason, gpointer) {
   EventLoop::guard([&] {
-    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
                                                                            : "was ended";
     const char* uri = webkit_web_view_get_uri(view);

@@ -62,7 +62,8 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
 
 }  // namespace
 
-std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg, const std::string& name) {
+std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
+                                           const std::string& name) {
   const std::string action = "loading picture " + name;
   if (jpeg.empty()) throw Error(action, "the file is empty");
   GError* raw_error = nullptr;
@@ -70,9 +71,10 @@ std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg, cons
   GErrorPtr error(raw_error);
   if (!loader) throw Error(action, error ? error->message : "no JPEG decoder");
   SizeCheck check;
-  SignalConnection size_prepared(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared), &check);
-  const bool written = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(jpeg.data()),
-                                               jpeg.size(), &raw_error);
+  SignalConnection size_prepared(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared),
+                                 &check);
+  const bool written = gdk_pixbuf_loader_write(
+      loader.get(), reinterpret_cast<const guchar*>(jpeg.data()), jpeg.size(), &raw_error);
   error.reset(raw_error);
   raw_error = nullptr;
   const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &raw_error : nullptr);
@@ -81,7 +83,8 @@ std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg, cons
     throw Error(action, "the picture claims " + std::to_string(check.width) + " x " +
                             std::to_string(check.height) + " pixels, more than Velumo shows");
   }
-  if (!written || !closed) throw Error(action, error ? error->message : "not a readable JPEG picture");
+  if (!written || !closed)
+    throw Error(action, error ? error->message : "not a readable JPEG picture");
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) throw Error(action, "not a readable JPEG picture");
   return std::make_unique<PixbufPicture>(retain(pixbuf));
@@ -92,12 +95,14 @@ bool GtkWidgetHost::init_toolkit() {
   if (!gtk_init_check(nullptr, nullptr)) {
     const char* display = std::getenv("DISPLAY");
     std::fprintf(stderr, "velumo: cannot open the X display%s%s%s: Velumo needs an X server\n",
-                 display ? " \"" : "", display ? display : "", display ? "\"" : " (DISPLAY is not set)");
+                 display ? " \"" : "", display ? display : "",
+                 display ? "\"" : " (DISPLAY is not set)");
     return false;
   }
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(x_display(), &event_base, &error_base, &major, &minor)) {
-    std::fprintf(stderr, "velumo: the X server has no XTEST extension: the pointer stays where it is\n");
+    std::fprintf(stderr,
+                 "velumo: the X server has no XTEST extension: the pointer stays where it is\n");
   }
   return true;
 }
@@ -105,7 +110,8 @@ bool GtkWidgetHost::init_toolkit() {
 GtkWidgetHost::GtkWidgetHost() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     signal_sources_.push_back(g_unix_signal_add(
-        signal, [](gpointer self) -> gboolean {
+        signal,
+        [](gpointer self) -> gboolean {
           static_cast<GtkWidgetHost*>(self)->close();
           return G_SOURCE_CONTINUE;
         },
@@ -132,7 +138,8 @@ void GtkWidgetHost::require_window() const {
 
 void GtkWidgetHost::set_icon(std::span<const std::byte> png) {
   require_window();
-  GObjectPtr<GInputStream> stream(adopt(g_memory_input_stream_new_from_data(png.data(), png.size(), nullptr)));
+  GObjectPtr<GInputStream> stream(
+      adopt(g_memory_input_stream_new_from_data(png.data(), png.size(), nullptr)));
   GError* raw_error = nullptr;
   GObjectPtr<GdkPixbuf> icon(adopt(gdk_pixbuf_new_from_stream(stream.get(), nullptr, &raw_error)));
   GErrorPtr error(raw_error);
@@ -173,7 +180,8 @@ ViewId GtkWidgetHost::add_text_field(PixelRect rect, bool shown, TextView text) 
   gtk_widget_set_size_request(field->entry, rect.width, rect.height);
   gtk_fixed_put(GTK_FIXED(fixed_), field->entry, rect.left, rect.top);
   gtk_widget_set_no_show_all(field->entry, !shown);
-  field->changed = SignalConnection(field->entry, "changed", G_CALLBACK(on_entry_changed), field.get());
+  field->changed =
+      SignalConnection(field->entry, "changed", G_CALLBACK(on_entry_changed), field.get());
   ViewId id = next_view();
   text_fields_[id] = std::move(field);
   set_text(id, text);
@@ -190,17 +198,19 @@ WebView& GtkWidgetHost::add_web_view(PixelRect rect, bool shown) {
   gtk_widget_set_size_request(widget, rect.width, rect.height);
   gtk_fixed_put(GTK_FIXED(fixed_), widget, rect.left, rect.top);
   gtk_widget_set_no_show_all(widget, !shown);
-  if (shown) connections_.emplace_back(widget, "draw", G_CALLBACK(on_child_draw), this, G_CONNECT_AFTER);
+  if (shown)
+    connections_.emplace_back(widget, "draw", G_CALLBACK(on_child_draw), this, G_CONNECT_AFTER);
   web_views_.push_back(std::move(view));
   return *web_views_.back();
 }
 
-TimerId GtkWidgetHost::add_timer(std::chrono::milliseconds interval, std::function<void()> on_tick) {
+TimerId GtkWidgetHost::add_timer(std::chrono::milliseconds interval,
+                                 std::function<void()> on_tick) {
   auto timer = std::make_unique<Timer>();
   timer->host = this;
   timer->on_tick = std::move(on_tick);
-  timer->source = g_timeout_add(static_cast<guint>(std::max<std::int64_t>(interval.count(), 1)), on_timer,
-                                timer.get());
+  timer->source = g_timeout_add(static_cast<guint>(std::max<std::int64_t>(interval.count(), 1)),
+                                on_timer, timer.get());
   timers_.push_back(std::move(timer));
   return TimerId{static_cast<int>(timers_.size() - 1)};
 }
@@ -278,7 +288,8 @@ void GtkWidgetHost::set_background_colour(ColorRef colour) {
 
 void GtkWidgetHost::schedule_shape_update() {
   if (rendering_ || shape_source_ || !(colour_key_on_ || shaped_)) return;
-  const gint64 wait_us = std::max<gint64>(0, last_shape_update_ + kShapeIntervalUs - g_get_monotonic_time());
+  const gint64 wait_us =
+      std::max<gint64>(0, last_shape_update_ + kShapeIntervalUs - g_get_monotonic_time());
   shape_source_ = g_timeout_add(static_cast<guint>(wait_us / 1000), on_shape_timeout, this);
 }
 
@@ -307,7 +318,8 @@ std::size_t GtkWidgetHost::update_shape() {
     rendering_ = false;
   }
   cairo_surface_flush(surface.get());
-  const auto* pixels = reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
+  const auto* pixels =
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
   const int stride = cairo_image_surface_get_stride(surface.get()) / 4;
   std::vector<ShapeRect> rects = shape_without_key(pixels, width, height, stride, key_rgb_);
   apply_shape(&rects);
@@ -330,10 +342,12 @@ void GtkWidgetHost::apply_shape(const std::vector<ShapeRect>* rects) {
       for (std::size_t i = done; i < done + count; ++i) {
         const ShapeRect& r = (*rects)[i];
         chunk.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
-                                   static_cast<unsigned short>(r.width), static_cast<unsigned short>(r.height)});
+                                   static_cast<unsigned short>(r.width),
+                                   static_cast<unsigned short>(r.height)});
       }
-      XShapeCombineRectangles(display, xid, kind, 0, 0, chunk.data(), static_cast<int>(chunk.size()),
-                              done == 0 ? ShapeSet : ShapeUnion, YXBanded);
+      XShapeCombineRectangles(display, xid, kind, 0, 0, chunk.data(),
+                              static_cast<int>(chunk.size()), done == 0 ? ShapeSet : ShapeUnion,
+                              YXBanded);
       done += count;
     } while (done < rects->size());
   }
@@ -370,8 +384,8 @@ std::int32_t GtkWidgetHost::SetWindowLongA(WindowHandle window, int index, std::
   return previous;
 }
 
-bool GtkWidgetHost::SetLayeredWindowAttributes(WindowHandle window, ColorRef key, std::uint8_t alpha,
-                                               std::uint32_t flags) {
+bool GtkWidgetHost::SetLayeredWindowAttributes(WindowHandle window, ColorRef key,
+                                               std::uint8_t alpha, std::uint32_t flags) {
   if (!is_our_window(window) || !(ex_style_ & WS_EX_LAYERED)) return false;
   constexpr std::uint32_t kLwaAlpha = 2;
   gtk_widget_set_opacity(GTK_WIDGET(window_), (flags & kLwaAlpha) ? alpha / 255.0 : 1.0);
@@ -402,7 +416,8 @@ void GtkWidgetHost::mouse_event(std::uint32_t flags, std::uint32_t, std::uint32_
 void GtkWidgetHost::on_entry_changed(GtkEditable* editable, gpointer data) {
   auto* field = static_cast<TextField*>(data);
   if (field->setting) return;
-  field->text = gtk_entry_get_text(GTK_ENTRY(editable));  // the user typed: the field holds what shows
+  field->text =
+      gtk_entry_get_text(GTK_ENTRY(editable));  // the user typed: the field holds what shows
 }
 
 void GtkWidgetHost::set_text(ViewId id, TextView text) {
@@ -439,7 +454,8 @@ std::unique_ptr<Picture> GtkWidgetHost::load_picture(TextView path_view) {
   return decode_jpeg(bytes, path);
 }
 
-std::unique_ptr<Picture> GtkWidgetHost::decode_picture(std::span<const std::byte> jpeg, TextView name) {
+std::unique_ptr<Picture> GtkWidgetHost::decode_picture(std::span<const std::byte> jpeg,
+                                                       TextView name) {
   return decode_jpeg(jpeg, std::string(name));
 }
 
@@ -447,7 +463,8 @@ void GtkWidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
   auto found = pictures_.find(id);
   if (found == pictures_.end()) throw Error("showing a picture", "there is no such picture view");
   auto* pixbuf_picture = dynamic_cast<PixbufPicture*>(picture.get());
-  if (picture && !pixbuf_picture) throw Error("showing a picture", "it was not decoded by this host");
+  if (picture && !pixbuf_picture)
+    throw Error("showing a picture", "it was not decoded by this host");
   picture.release();
   found->second.picture.reset(pixbuf_picture);
   gtk_widget_queue_draw(fixed_);

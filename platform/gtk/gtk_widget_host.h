@@ -44,7 +44,8 @@ class PixbufPicture : public Picture {
 
 /// Decodes JPEG bytes; `name` names them in the error thrown when that fails.
 /// Refuses pictures too large to hold before it allocates them.
-std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg, const std::string& name);
+std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
+                                           const std::string& name);
 
 class GtkWidgetHost : public WidgetHost {
  public:

@@ -28,7 +28,9 @@ using testing::TestServer;
 // An XHTML document of `count` elements: its root is "html", so no element
 // is named "HTML" and the walk goes through all of them.
 std::string xhtml_page(int count) {
-  std::string page = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>";
+  std::string page =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><html "
+      "xmlns=\"http://www.w3.org/1999/xhtml\"><head><title>t</title></head><body>";
   for (int i = 4; i < count; ++i) page += "<i/>";
   return page + "</body></html>";
 }
@@ -42,7 +44,8 @@ struct Window {
     txt = host.add_text_field(kForm1Views[2].rect(), true, "Text1");
     server.serve("/page", page);
     web->navigate(server.url("/page"));
-    if (!pump_until([&] { return !web->busy(); })) std::fprintf(stderr, "bench: the page did not load\n");
+    if (!pump_until([&] { return !web->busy(); }))
+      std::fprintf(stderr, "bench: the page did not load\n");
     host.show();
     pump_for(500ms);
   }
@@ -50,7 +53,8 @@ struct Window {
   void colour_key() {
     host.set_background_colour(0xFF0000);
     const WindowHandle window = host.window_handle();
-    host.SetWindowLongA(window, GWL_EXSTYLE, host.GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+    host.SetWindowLongA(window, GWL_EXSTYLE,
+                        host.GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
     host.SetLayeredWindowAttributes(window, 0xFF0000, 0, LWA_COLORKEY);
     pump_for(300ms);
   }
@@ -63,7 +67,8 @@ struct Window {
 
 void BM_PlayXhtml10000Elements(benchmark::State& state) {
   Window window({.content_type = "application/xhtml+xml", .body = xhtml_page(10'000)});
-  if (window.web->element_count() != 10'000) state.SkipWithError("the page does not hold 10,000 elements");
+  if (window.web->element_count() != 10'000)
+    state.SkipWithError("the page does not hold 10,000 elements");
   for (auto _ : state) play(window.host, {*window.web, window.txt, window.back});
 }
 BENCHMARK(BM_PlayXhtml10000Elements)->Unit(benchmark::kMillisecond)->MinTime(0.5);
@@ -71,7 +76,8 @@ BENCHMARK(BM_PlayXhtml10000Elements)->Unit(benchmark::kMillisecond)->MinTime(0.5
 void BM_PlayDemoWeatherPage(benchmark::State& state) {
   Window window({.body = demo::weather_page()});
   for (auto _ : state) play(window.host, {*window.web, window.txt, window.back});
-  if (window.host.text(window.txt).find("\u6674") == std::string::npos) state.SkipWithError("no weather word read");
+  if (window.host.text(window.txt).find("\u6674") == std::string::npos)
+    state.SkipWithError("no weather word read");
 }
 BENCHMARK(BM_PlayDemoWeatherPage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
@@ -85,10 +91,12 @@ void BM_ShapeUpdateNormalWindow(benchmark::State& state) {
 BENCHMARK(BM_ShapeUpdateNormalWindow)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 void BM_ShapeUpdateCheckerboardPage(benchmark::State& state) {
-  Window window({.body = "<html><body style=\"margin:0\"><canvas id=c width=161 height=129></canvas><script>"
-                         "const g = c.getContext('2d'); g.fillStyle = '#fff'; g.fillRect(0, 0, 161, 129);"
-                         "g.fillStyle = '#00f'; for (let y = 0; y < 129; y++) for (let x = y % 2; x < 161; x += 2)"
-                         "g.fillRect(x, y, 1, 1);</script></body></html>"});
+  Window window(
+      {.body = "<html><body style=\"margin:0\"><canvas id=c width=161 height=129></canvas><script>"
+               "const g = c.getContext('2d'); g.fillStyle = '#fff'; g.fillRect(0, 0, 161, 129);"
+               "g.fillStyle = '#00f'; for (let y = 0; y < 129; y++) for (let x = y % 2; x < 161; x "
+               "+= 2)"
+               "g.fillRect(x, y, 1, 1);</script></body></html>"});
   window.colour_key();
   std::size_t rects = 0;
   for (auto _ : state) rects = window.host.update_shape();
@@ -117,13 +125,18 @@ void BM_WaitForBusyPage10s(benchmark::State& state) {
       while (window.web->busy()) window.host.process_pending_events();
     } catch (const gtk::Closing&) {
     }
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     cpu_share = (cpu_seconds() - cpu_before) / wall;
     state.SetIterationTime(wall);
   }
   state.counters["cpu_percent"] = cpu_share * 100;
 }
-BENCHMARK(BM_WaitForBusyPage10s)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1)->Repetitions(1);
+BENCHMARK(BM_WaitForBusyPage10s)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1);
 
 }  // namespace
 }  // namespace velumo

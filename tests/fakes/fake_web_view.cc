@@ -27,7 +27,8 @@ std::size_t FakeWebView::element_count() {
 
 const PageElement& FakeWebView::element(std::size_t index, const std::string& call) {
   record(call);
-  if (!document) throw Error(name_ + ": reading element " + std::to_string(index), "no document is loaded");
+  if (!document)
+    throw Error(name_ + ": reading element " + std::to_string(index), "no document is loaded");
   if (index >= document->size())
     throw Error(name_ + ": reading element " + std::to_string(index), "no such element");
   return (*document)[index];

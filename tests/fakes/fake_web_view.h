@@ -14,7 +14,8 @@ namespace velumo::testing {
 class FakeWebView : public WebView {
  public:
   /// Calls are recorded into `log` (shared with a host, say) as "name.call(args)".
-  FakeWebView(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+  FakeWebView(std::string name, std::vector<std::string>* log)
+      : name_(std::move(name)), log_(log) {}
 
   /// The document now shown; nothing means no document is loaded.
   std::optional<std::vector<PageElement>> document;

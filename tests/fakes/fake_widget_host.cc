@@ -73,8 +73,8 @@ void FakeWidgetHost::create_window(TextView caption, PixelRect client) {
 
 ViewId FakeWidgetHost::add_picture_view(int left, int top, std::unique_ptr<Picture> picture) {
   ViewId view = next_view();
-  calls.push_back("add_picture_view(" + std::to_string(left) + ", " + std::to_string(top) + ") -> " +
-                  id(view));
+  calls.push_back("add_picture_view(" + std::to_string(left) + ", " + std::to_string(top) +
+                  ") -> " + id(view));
   pictures_[view] = std::move(picture);
   return view;
 }

@@ -13,14 +13,16 @@ namespace velumo::testing {
 
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
   bool timed_out = false;
-  guint source = g_timeout_add(static_cast<guint>(timeout.count()),
-                               [](gpointer flag) -> gboolean {
-                                 *static_cast<bool*>(flag) = true;
-                                 return G_SOURCE_REMOVE;
-                               },
-                               &timed_out);
+  guint source = g_timeout_add(
+      static_cast<guint>(timeout.count()),
+      [](gpointer flag) -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &timed_out);
   // Wakes the loop now and then, for conditions that no event announces.
-  guint poll = g_timeout_add(20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+  guint poll = g_timeout_add(
+      20, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
   while (!done() && !timed_out) g_main_context_iteration(nullptr, TRUE);
   g_source_remove(poll);
   if (!timed_out) g_source_remove(source);
@@ -48,14 +50,16 @@ std::vector<std::byte> jpeg_bytes(int width, int height, std::uint32_t rgb) {
   gchar* buffer = nullptr;
   gsize size = 0;
   GError* error = nullptr;
-  const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error, "quality", "95", nullptr);
+  const bool saved =
+      gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error, "quality", "95", nullptr);
   g_object_unref(pixbuf);
   if (!saved) {
     std::string message = error->message;
     g_error_free(error);
     throw std::runtime_error("cannot encode a JPEG: " + message);
   }
-  std::vector<std::byte> bytes(reinterpret_cast<std::byte*>(buffer), reinterpret_cast<std::byte*>(buffer) + size);
+  std::vector<std::byte> bytes(reinterpret_cast<std::byte*>(buffer),
+                               reinterpret_cast<std::byte*>(buffer) + size);
   g_free(buffer);
   return bytes;
 }
@@ -86,7 +90,8 @@ std::pair<int, int> XProbe::pointer() {
   Window root, child;
   int root_x, root_y, x, y;
   unsigned mask;
-  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &x, &y, &mask);
+  XQueryPointer(display_, DefaultRootWindow(display_), &root, &child, &root_x, &root_y, &x, &y,
+                &mask);
   return {root_x, root_y};
 }
 
@@ -123,9 +128,10 @@ WindowBelow::WindowBelow(int x, int y, int width, int height) {
   attributes.override_redirect = True;
   attributes.event_mask = ButtonPressMask;
   attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
-  window_ = XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-                          static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
-                          CWOverrideRedirect | CWEventMask | CWBackPixel, &attributes);
+  window_ =
+      XCreateWindow(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWEventMask | CWBackPixel, &attributes);
   XMapWindow(display, window_);
   XSync(display, False);
 }
@@ -146,10 +152,13 @@ XWindow XProbe::find_window(const std::string& title) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   XWindow found = 0;
-  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) return 0;
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
+    return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display_, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+    if (!XGetWindowAttributes(display_, children[i], &attributes) ||
+        attributes.map_state != IsViewable)
+      continue;
     char* name = nullptr;
     if (XFetchName(display_, children[i], &name) && name) {
       if (title == name) found = children[i];

@@ -22,7 +22,8 @@ Program::Program(const std::string& path, const std::vector<std::string>& unset)
   std::vector<char*> environment;
   for (char** variable = environ; *variable; ++variable) {
     bool keep = true;
-    for (const std::string& name : unset) keep = keep && !std::string_view(*variable).starts_with(name + "=");
+    for (const std::string& name : unset)
+      keep = keep && !std::string_view(*variable).starts_with(name + "=");
     if (keep) environment.push_back(*variable);
   }
   environment.push_back(nullptr);

@@ -3,7 +3,8 @@
 #include <stdexcept>
 
 namespace velumo::testing {
-TestServer::TestServer(int port) : server_(soup_server_new("server-header", "velumo-test", nullptr)) {
+TestServer::TestServer(int port)
+    : server_(soup_server_new("server-header", "velumo-test", nullptr)) {
   soup_server_add_handler(server_, nullptr, on_request, this, nullptr);
   GError* error = nullptr;
   if (!soup_server_listen_local(server_, port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
@@ -55,8 +56,9 @@ void TestServer::on_request(SoupServer*, SoupServerMessage* message, const char*
   if (page.delay.count() < 0) return;  // held for ever; freed with the connection
   auto* held = new Held{self, 0, message};
   g_object_ref(message);
-  held->source = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(page.delay.count()),
-                                    on_delay_over, held, [](gpointer data) { delete static_cast<Held*>(data); });
+  held->source =
+      g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(page.delay.count()), on_delay_over,
+                         held, [](gpointer data) { delete static_cast<Held*>(data); });
   self->held_[held->source] = message;
 }
 
