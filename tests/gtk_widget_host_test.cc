@@ -69,6 +69,18 @@ TEST_F(GtkWidgetHostTest, LargePictureNeitherGrowsTheWindowNorItsMinimum) {
   EXPECT_LT(minimum_height, 691);
 }
 
+TEST_F(GtkWidgetHostTest, HiddenWebViewIsNeverShownYetLoads) {
+  TestServer server;
+  server.serve("/", {.body = "<html><body>radio</body></html>"});
+  auto& player = static_cast<GtkWebView&>(host.add_web_view({264, 272, 305, 153}, false));
+  player.navigate(server.url("/"));
+  show_and_wait();
+  EXPECT_TRUE(pump_until([&] { return !player.busy(); }));
+  EXPECT_EQ(player.tag_name(0), "HTML");
+  EXPECT_FALSE(gtk_widget_get_visible(player.widget()));
+  EXPECT_FALSE(gtk_widget_get_mapped(player.widget()));
+}
+
 TEST_F(GtkWidgetHostTest, PointerCallsMoveThePointerAndRelease) {
   show_and_wait();
   EXPECT_TRUE(host.SetCursorPos(500, 500));

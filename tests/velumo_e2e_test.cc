@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "generated/build_config.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/program.h"
+#include "tests/support/sound_sink.h"
 #include "tests/support/test_server.h"
 
 namespace velumo {
@@ -63,7 +65,7 @@ class VelumoTest : public ::testing::Test {
   void start(const std::string& program = kProgram) {
     velumo.emplace(program);
     ASSERT_TRUE(pump_until(
-        [&] { return (window = probe.find_window("Velumo")) != 0 || !velumo->running(); }));
+        [&] { return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running(); }));
     ASSERT_TRUE(velumo->running()) << velumo->stderr_text();
   }
 
@@ -164,6 +166,90 @@ TEST_F(VelumoTest, ClosingWhileATickWaitsForAPageThatNeverLoads) {
   pump_for(4s);  // ticks wait for the page
   EXPECT_EQ(probe.pointer(), std::make_pair(5, 5)) << "no nudge while the page loads";
   EXPECT_EQ(close(), 0);
+}
+
+// The radio, heard on a null sink of a private sound server.
+class RadioTest : public VelumoTest {
+ protected:
+  void SetUp() override {
+    VelumoTest::SetUp();
+    if (IsSkipped()) return;
+    sink.emplace();
+    weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
+  }
+
+  // The radio page plays `file` (from the audio fixtures) in a loop by itself.
+  void serve_radio(const std::string& file, const std::string& type) {
+    std::ifstream in(std::string(VELUMO_FIXTURES_DIR) + "/audio/" + file, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty()) << file;
+    radio->serve("/", {.body = "<!DOCTYPE html><html><body><audio src=\"/" + file +
+                               "\" autoplay loop></audio></body></html>"});
+    radio->serve("/" + file, {.content_type = type, .body = bytes});
+  }
+
+  // Whether the sink hears sound within `within` of now.
+  bool heard_within(std::chrono::milliseconds within) {
+    return pump_until([&] { return sink->recent_rms() > kSound; }, within);
+  }
+
+  static constexpr double kSound = 0.02;    // a 440 Hz tone at 0.4 is about 0.28
+  static constexpr double kSilence = 0.001;
+  std::optional<SoundSink> sink;
+};
+
+TEST_F(RadioTest, PlaysWithinFiveSecondsOfStartAndStopsWhenClosed) {
+  serve_radio("tone.ogg", "audio/ogg");
+  EXPECT_LT(sink->recent_rms(), kSilence) << "sound before the program started";
+  start();
+  EXPECT_TRUE(heard_within(5s)) << "no sound within 5 s; RMS " << sink->recent_rms();
+  EXPECT_EQ(close(), 0);
+  pump_for(1s);
+  EXPECT_LT(sink->recent_rms(), kSilence) << "sound after the window was closed";
+}
+
+struct StreamFormat {
+  const char* name;
+  const char* file;
+  const char* type;
+};
+
+void PrintTo(const StreamFormat& format, std::ostream* out) { *out << format.name; }
+
+class RadioFormatTest : public RadioTest, public ::testing::WithParamInterface<StreamFormat> {};
+
+TEST_P(RadioFormatTest, PlaysTheStream) {
+  serve_radio(GetParam().file, GetParam().type);
+  start();
+  EXPECT_TRUE(heard_within(8s)) << GetParam().name << ": no sound; RMS " << sink->recent_rms() << "\n"
+                                << velumo->stderr_text();
+  EXPECT_EQ(close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, RadioFormatTest,
+                         ::testing::Values(StreamFormat{"OggVorbis", "tone.ogg", "audio/ogg"},
+                                           StreamFormat{"Mp3", "tone.mp3", "audio/mpeg"},
+                                           StreamFormat{"AacInMp4", "tone.m4a", "audio/mp4"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(VelumoTest, OnTheDemoSiteTheBackdropFollowsTheChangingWeather) {
+  weather.reset();  // the demo site takes the built-in ports
+  radio.reset();
+  Program site(VELUMO_DEMO_SITE, {},
+               {"--weather-port", std::to_string(local_port(kWeatherHost)), "--radio-port",
+                std::to_string(local_port(kRadioHost)), "--change-seconds", "5"});
+  start();
+  std::vector<std::string> seen;
+  pump_until(
+      [&] {
+        const std::string now = backdrop();
+        if (!now.empty() && (seen.empty() || seen.back() != now)) seen.push_back(now);
+        return seen.size() >= 5;
+      },
+      30s);
+  EXPECT_THAT(seen, ::testing::ElementsAre("default_backdrop", "sunny", "rain", "rainy", "snowy"));
+  EXPECT_EQ(close(), 0);
+  EXPECT_TRUE(site.running());
 }
 
 TEST(VelumoWithoutDisplay, SaysSoInOneLineAndFails) {

@@ -1,5 +1,6 @@
 #include "tests/support/gui_support.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
@@ -71,8 +72,17 @@ void write_file(const std::string& path, const std::vector<std::byte>& bytes) {
   std::fclose(file);
 }
 
+namespace {
+
+// Windows of other clients come and go while a probe looks at them: an
+// error about one that is gone is no reason to end the test.
+int ignore_x_error(Display*, XErrorEvent*) { return 0; }
+
+}  // namespace
+
 XProbe::XProbe() : display_(XOpenDisplay(nullptr)) {
   if (!display_) throw std::runtime_error("cannot open the X display");
+  XSetErrorHandler(ignore_x_error);
 }
 
 XProbe::~XProbe() { XCloseDisplay(display_); }
@@ -148,7 +158,22 @@ int WindowBelow::presses() {
   return presses_;
 }
 
-XWindow XProbe::find_window(const std::string& title) {
+long XProbe::window_pid(XWindow window) {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  long pid = -1;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, "_NET_WM_PID", False), 0, 1, False,
+                         XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+      data && format == 32 && count == 1) {
+    pid = *reinterpret_cast<long*>(data);
+  }
+  if (data) XFree(data);
+  return pid;
+}
+
+XWindow XProbe::find_window(const std::string& title, long pid) {
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   XWindow found = 0;
@@ -161,7 +186,7 @@ XWindow XProbe::find_window(const std::string& title) {
       continue;
     char* name = nullptr;
     if (XFetchName(display_, children[i], &name) && name) {
-      if (title == name) found = children[i];
+      if (title == name && (pid < 0 || window_pid(children[i]) == pid)) found = children[i];
       XFree(name);
     }
   }

@@ -63,8 +63,11 @@ class XProbe {
   bool in_shape(XWindow window, ShapeKind kind, int x, int y);
   /// How many rectangles make the window's shape of `kind`.
   int shape_rects(XWindow window, ShapeKind kind);
-  /// The first shown top-level window titled `title`, or 0.
-  XWindow find_window(const std::string& title);
+  /// The first shown top-level window titled `title` (of process `pid`, when
+  /// not negative), or 0.
+  XWindow find_window(const std::string& title, long pid = -1);
+  /// The process that owns `window` (_NET_WM_PID), or -1.
+  long window_pid(XWindow window);
   /// Asks the window to close, as a window manager does for its close button.
   void close_window(XWindow window);
   /// The colour (0xRRGGBB) of screen pixel (x, y).

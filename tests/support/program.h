@@ -12,9 +12,11 @@ namespace velumo::testing {
 
 class Program {
  public:
-  /// Starts `path` with no arguments, in this process's environment less the
-  /// variables named in `unset`; its stderr goes to a file of its own.
-  explicit Program(const std::string& path, const std::vector<std::string>& unset = {});
+  /// Starts `path` with `arguments`, in this process's environment less the
+  /// variables named in `unset`; its stderr goes to a file of its own, its
+  /// stdout to `stdout_path` (or nowhere).
+  explicit Program(const std::string& path, const std::vector<std::string>& unset = {},
+                   const std::vector<std::string>& arguments = {}, const std::string& stdout_path = "");
   /// Kills the program if it still runs.
   ~Program();
   Program(const Program&) = delete;
@@ -27,6 +29,8 @@ class Program {
   /// Pumps the main loop until it ends or `timeout` passes; its exit status,
   /// or nothing when it still runs (or died of a signal: -signal).
   std::optional<int> wait_exit(std::chrono::milliseconds timeout);
+  /// Asks it to end (SIGTERM).
+  void terminate();
   /// What it has written to stderr so far.
   std::string stderr_text() const;
 
