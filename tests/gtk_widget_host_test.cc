@@ -168,8 +168,38 @@ INSTANTIATE_TEST_SUITE_P(
                                   },
                                   "JPEG"},
                       PictureCase{"ClaimsHugeSize", [] { return jpeg_claiming(60000); },
-                                  "60000 x 60000"}),
+                                  "60000 x 60000"},
+                      PictureCase{"CutOff",
+                                  [] {
+                                    std::vector<std::byte> bytes = jpeg_bytes(400, 300, kGreen);
+                                    bytes.resize(bytes.size() * 2 / 3);
+                                    return bytes;
+                                  },
+                                  "cut off"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Assets, NoPictureHoldsThePixelOfTheKeyColour) {
+  for (const char* name : {"default_backdrop", "sunny", "rain", "rainy", "snowy"}) {
+    const std::string path = std::string(VELUMO_ASSETS_DIR) + "/" + name + ".jpg";
+    GError* error = nullptr;
+    GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+    ASSERT_NE(pixbuf, nullptr) << path << ": " << (error ? error->message : "");
+    EXPECT_EQ(gdk_pixbuf_get_width(pixbuf), 1920) << name;
+    EXPECT_EQ(gdk_pixbuf_get_height(pixbuf), 1080) << name;
+    const int channels = gdk_pixbuf_get_n_channels(pixbuf),
+              stride = gdk_pixbuf_get_rowstride(pixbuf);
+    const guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+    int keyed = 0;
+    for (int y = 0; y < 1080; ++y) {
+      for (int x = 0; x < 1920; ++x) {
+        const guchar* p = pixels + y * stride + x * channels;
+        keyed += p[0] == 0 && p[1] == 0 && p[2] == 255;
+      }
+    }
+    EXPECT_EQ(keyed, 0) << name << " has pixels of the key colour";
+    g_object_unref(pixbuf);
+  }
+}
 
 TEST_F(GtkWidgetHostTest, TimersTickUntilSwitchedOffFromTheirOwnTick) {
   int ticks = 0;

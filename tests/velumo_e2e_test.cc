@@ -64,8 +64,9 @@ class VelumoTest : public ::testing::Test {
 
   void start(const std::string& program = kProgram) {
     velumo.emplace(program);
-    ASSERT_TRUE(pump_until(
-        [&] { return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running(); }));
+    ASSERT_TRUE(pump_until([&] {
+      return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running();
+    }));
     ASSERT_TRUE(velumo->running()) << velumo->stderr_text();
   }
 
@@ -93,7 +94,8 @@ class VelumoTest : public ::testing::Test {
     for (auto [x, y] : points) shown.push_back(probe.screen_pixel(kLeft + x, kTop + y));
     for (const auto& [name, colours] : expected) {
       bool all = true;
-      for (std::size_t i = 0; i < colours.size(); ++i) all = all && close_colours(shown[i], colours[i]);
+      for (std::size_t i = 0; i < colours.size(); ++i)
+        all = all && close_colours(shown[i], colours[i]);
       if (all) return name;
     }
     return "";
@@ -168,6 +170,37 @@ TEST_F(VelumoTest, ClosingWhileATickWaitsForAPageThatNeverLoads) {
   EXPECT_EQ(close(), 0);
 }
 
+TEST_F(VelumoTest, WeatherServerDownAtStartIsTriedAgainUntilItAnswers) {
+  const int port = local_port(kWeatherHost);
+  weather.reset();  // nothing listens on the weather port
+  start();
+  pump_for(4s);
+  EXPECT_EQ(backdrop(), "default_backdrop");
+  weather.emplace(port);
+  weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
+  EXPECT_TRUE(backdrop_becomes("sunny", 10s)) << "shows: " << backdrop();
+  pump_for(4s);
+  EXPECT_EQ(weather->requests(kWeatherPath), 1) << "a page that has loaded is not loaded again";
+  const std::string err = velumo->stderr_text();
+  const std::string said =
+      "/index.php?c=code&id=31&icon=1&num=3: Could not connect to 127.0.0.1: Connection refused; "
+      "trying again every 3 s\n";
+  EXPECT_THAT(err, HasSubstr(said));
+  EXPECT_EQ(err.find(said), err.rfind(said)) << "the same failure is said once:\n" << err;
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(VelumoTest, ClosingWhileTheEngineNeverAnswers) {
+  // Loads, then its script never yields: the engine cannot answer the
+  // scene update's questions.
+  weather->serve(
+      kWeatherPath,
+      {.body = weather_page(kSunny) + "<script>setTimeout(() => { for (;;) {} }, 300);</script>"});
+  start();
+  pump_for(5s);  // a tick now waits for the engine
+  EXPECT_EQ(close(), 0);
+}
+
 // The radio, heard on a null sink of a private sound server.
 class RadioTest : public VelumoTest {
  protected:
@@ -193,7 +226,7 @@ class RadioTest : public VelumoTest {
     return pump_until([&] { return sink->recent_rms() > kSound; }, within);
   }
 
-  static constexpr double kSound = 0.02;    // a 440 Hz tone at 0.4 is about 0.28
+  static constexpr double kSound = 0.02;  // a 440 Hz tone at 0.4 is about 0.28
   static constexpr double kSilence = 0.001;
   std::optional<SoundSink> sink;
 };
@@ -221,7 +254,8 @@ class RadioFormatTest : public RadioTest, public ::testing::WithParamInterface<S
 TEST_P(RadioFormatTest, PlaysTheStream) {
   serve_radio(GetParam().file, GetParam().type);
   start();
-  EXPECT_TRUE(heard_within(8s)) << GetParam().name << ": no sound; RMS " << sink->recent_rms() << "\n"
+  EXPECT_TRUE(heard_within(8s)) << GetParam().name << ": no sound; RMS " << sink->recent_rms()
+                                << "\n"
                                 << velumo->stderr_text();
   EXPECT_EQ(close(), 0);
 }

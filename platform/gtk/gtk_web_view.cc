@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "platform/error.h"
 
@@ -137,11 +138,28 @@ GtkWebView::GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, 
 
 GtkWebView::~GtkWebView() {
   g_cancellable_cancel(cancellable_.get());
+  if (retry_source_) g_source_remove(retry_source_);
   webkit_web_view_stop_loading(view());
 }
 
 void GtkWebView::navigate(TextView url) {
-  webkit_web_view_load_uri(view(), std::string(url).c_str());
+  requested_ = std::string(url);
+  last_failure_.clear();
+  if (retry_source_) g_source_remove(std::exchange(retry_source_, 0));
+  webkit_web_view_load_uri(view(), requested_.c_str());
+}
+
+void GtkWebView::load_again_soon(guint seconds) {
+  if (retry_source_ || requested_.empty()) return;
+  retry_source_ = g_timeout_add_seconds(
+      seconds,
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<GtkWebView*>(data);
+        self->retry_source_ = 0;
+        webkit_web_view_load_uri(self->view(), self->requested_.c_str());
+        return G_SOURCE_REMOVE;
+      },
+      this);
 }
 
 bool GtkWebView::busy() { return webkit_web_view_is_loading(view()); }
@@ -239,25 +257,41 @@ GtkWidget* GtkWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpoint
 }
 
 gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                                    gpointer) {
+                                    gpointer data) {
+  auto* self = static_cast<GtkWebView*>(data);
   EventLoop::guard([&] {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
     if (g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
       return;
-    std::fprintf(stderr, "velumo: loading %s: %s\n", uri, error->message);
+    if (self->requested_ != uri) {  // a navigation of the page's own
+      std::fprintf(stderr, "velumo: loading %s: %s\n", uri, error->message);
+      return;
+    }
+    // The page we were asked for: tried again until it loads, saying so once
+    // for each new reason.
+    if (self->last_failure_ != error->message) {
+      self->last_failure_ = error->message;
+      std::fprintf(stderr, "velumo: loading %s: %s; trying again every %u s\n", uri, error->message,
+                   kRetrySeconds);
+    }
+    self->load_again_soon(kRetrySeconds);
   });
   return TRUE;  // no error page of the engine's own: the view keeps what it had
 }
 
 void GtkWebView::on_web_process_terminated(WebKitWebView* view,
-                                           WebKitWebProcessTerminationReason reason, gpointer) {
+                                           WebKitWebProcessTerminationReason reason,
+                                           gpointer data) {
+  auto* self = static_cast<GtkWebView*>(data);
   EventLoop::guard([&] {
     const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
                                                                            : "was ended";
     const char* uri = webkit_web_view_get_uri(view);
-    std::fprintf(stderr, "velumo: the web engine's process for %s %s\n", uri ? uri : "a view", why);
+    std::fprintf(stderr, "velumo: the web engine's process for %s %s; loading the page again\n",
+                 uri ? uri : "a view", why);
+    self->load_again_soon(1);
   });
 }
 

@@ -5,6 +5,10 @@
 // call waits for the engine's answer through the event loop: the UI keeps
 // handling events meanwhile and nothing spins.
 //
+// A load of the page it was asked for that fails is tried again every few
+// seconds until it succeeds; a page that has loaded is not loaded again by
+// the view, unless the engine's process for it ends.
+//
 // The pages are untrusted content from plain HTTP: the view refuses
 // downloads, new windows, navigation away from the web (file:// and other
 // local schemes) and every permission request.
@@ -65,6 +69,11 @@ class GtkWebView : public WebView {
   // script world and waits for its result; throws Error naming `action`.
   GObjectPtr<JSCValue> call(const std::string& action, const char* body, GVariant* arguments);
   std::string element_action(std::size_t index) const;
+  // Loads the page we were asked for again in `seconds`, once.
+  void load_again_soon(guint seconds);
+
+  /// How long a failed load of the page we were asked for waits before it is tried again.
+  static constexpr guint kRetrySeconds = 3;
 
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer);
@@ -83,6 +92,9 @@ class GtkWebView : public WebView {
   SignalConnection create_;
   SignalConnection load_failed_;
   SignalConnection web_process_terminated_;
+  std::string requested_;     // the page navigate() asked for
+  std::string last_failure_;  // why its last load failed, said once
+  guint retry_source_ = 0;
 };
 
 }  // namespace velumo::gtk

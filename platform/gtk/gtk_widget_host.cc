@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "platform/error.h"
@@ -62,6 +63,21 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
 
 }  // namespace
 
+// Whether the JPEG data ends with its end-of-image marker. Inside the
+// compressed data a 0xFF byte is never followed by 0xD9, so the last such pair
+// after the first start-of-scan is the image's end; a little padding after
+// it is allowed.
+bool ends_whole(std::span<const std::byte> jpeg) {
+  constexpr std::size_t kMostPadding = 1024;
+  std::optional<std::size_t> scan, end;
+  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
+    if (jpeg[i] != std::byte{0xFF}) continue;
+    if (jpeg[i + 1] == std::byte{0xDA} && !scan) scan = i;
+    if (jpeg[i + 1] == std::byte{0xD9}) end = i;
+  }
+  return scan && end && *end > *scan && jpeg.size() - (*end + 2) <= kMostPadding;
+}
+
 std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
                                            const std::string& name) {
   const std::string action = "loading picture " + name;
@@ -85,6 +101,8 @@ std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
   }
   if (!written || !closed)
     throw Error(action, error ? error->message : "not a readable JPEG picture");
+  // The decoder takes a cut-off picture without a word, painting the rest grey.
+  if (!ends_whole(jpeg)) throw Error(action, "the JPEG picture is cut off before its end");
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) throw Error(action, "not a readable JPEG picture");
   return std::make_unique<PixbufPicture>(retain(pixbuf));
