@@ -22,7 +22,7 @@ using ::testing::StartsWith;
 using namespace velumo::testing;
 
 struct Response {
-  int status = 0;  // 0: no connection
+  int status = 0;                              // 0: no connection
   std::map<std::string, std::string> headers;  // names in lower case
   std::string body;
 };
@@ -87,8 +87,9 @@ class DemoSiteTest : public ::testing::Test {
     site.emplace(VELUMO_DEMO_SITE, std::vector<std::string>{},
                  std::vector<std::string>{"--weather-port", std::to_string(weather), "--radio-port",
                                           std::to_string(radio)});
-    ASSERT_TRUE(pump_until([&] { return exchange("127.0.0.1", radio, get("/")).status != 0 || !site->running(); }))
-        << site->stderr_text();
+    ASSERT_TRUE(pump_until([&] {
+      return exchange("127.0.0.1", radio, get("/")).status != 0 || !site->running();
+    })) << site->stderr_text();
   }
 
   int weather = free_port();
@@ -103,9 +104,10 @@ TEST_F(DemoSiteTest, WeatherPageIsUtf8ChineseWithOnlyTheWeatherItShows) {
   EXPECT_EQ(page.status, 200);
   EXPECT_EQ(page.headers["content-type"], "text/html; charset=utf-8");
   EXPECT_THAT(page.body, HasSubstr("<meta charset=\"utf-8\">"));
-  EXPECT_THAT(page.body, HasSubstr("\u6674"));                // 晴 shown first
-  EXPECT_THAT(page.body, HasSubstr("\u660e\u5929"));          // 明天: a forecast for the days ahead
-  for (const char* other : {"\u591a\u4e91", "\u96e8", "\u96ea"}) {  // 多云 雨 雪 only as script escapes
+  EXPECT_THAT(page.body, HasSubstr("\u6674"));        // 晴 shown first
+  EXPECT_THAT(page.body, HasSubstr("\u660e\u5929"));  // 明天: a forecast for the days ahead
+  for (const char* other :
+       {"\u591a\u4e91", "\u96e8", "\u96ea"}) {  // 多云 雨 雪 only as script escapes
     EXPECT_THAT(page.body, Not(HasSubstr(other)));
   }
   EXPECT_THAT(page.body, HasSubstr("setInterval("));
@@ -158,7 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadRequest{"DotDotPath", true, get("/../../../../etc/passwd"), 404},
         BadRequest{"EncodedDotDot", false, get("/%2e%2e/%2e%2e/etc/passwd"), 404},
         BadRequest{"RadioPathOnWeatherPort", true, get("/tune.wav"), 404},
-        BadRequest{"Post", false, "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 405},
+        BadRequest{"Post", false,
+                   "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 0\r\nConnection: close\r\n\r\n",
+                   405},
         BadRequest{"RangePastTheEnd", false, get("/tune.wav", "Range: bytes=99999999-\r\n"), 416},
         BadRequest{"Garbage", true, "HELLO\r\n\r\n", 400}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -169,11 +173,13 @@ TEST_F(DemoSiteTest, ListensOnLoopbackOnly) {
 }
 
 TEST_F(DemoSiteTest, PortInUseIsSaidClearly) {
-  Program second(VELUMO_DEMO_SITE, {}, {"--weather-port", std::to_string(weather), "--radio-port",
-                                        std::to_string(free_port())});
+  Program second(
+      VELUMO_DEMO_SITE, {},
+      {"--weather-port", std::to_string(weather), "--radio-port", std::to_string(free_port())});
   EXPECT_EQ(second.wait_exit(10s), 1);
   EXPECT_THAT(second.stderr_text(),
-              HasSubstr("velumo-demo-site: cannot serve the weather page on 127.0.0.1:" + std::to_string(weather)));
+              HasSubstr("velumo-demo-site: cannot serve the weather page on 127.0.0.1:" +
+                        std::to_string(weather)));
 }
 
 }  // namespace

@@ -9,11 +9,20 @@
 #include "tests/support/gui_support.h"
 #include "tests/support/test_server.h"
 
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace velumo::gtk {
 namespace {
 
 using ::testing::HasSubstr;
 using namespace std::chrono_literals;
+using ::testing::Not;
+using velumo::testing::pump_for;
 using velumo::testing::pump_until;
 using velumo::testing::TestPage;
 using velumo::testing::TestServer;
@@ -135,6 +144,118 @@ TEST_F(GtkWebViewTest, PageScriptsCannotStandInForTheDocument) {
             "</script></head><body><p>\xe9\x9b\xaa</p></body></html>"});
   EXPECT_EQ(web->tag_name(1), "HEAD");
   EXPECT_THAT(web->inner_html(0), HasSubstr("\xe9\x9b\xaa"));
+}
+
+// ---- untrusted pages ----
+
+// Waits until the root's markup holds `text`.
+bool page_shows(WebView& web, const std::string& text) {
+  return pump_until([&] { return web.inner_html(0).find(text) != std::string::npos; }, 5s);
+}
+
+TEST_F(GtkWebViewTest, DownloadsAreRefused) {
+  velumo::testing::TempDir home;
+  g_setenv("XDG_DOWNLOAD_DIR", home.path().c_str(), TRUE);
+  server.serve("/file.bin", {.content_type = "application/octet-stream", .body = "payload"});
+  ::testing::internal::CaptureStderr();
+  load({.body = "<html><body><script>"
+                "const a = document.createElement('a'); a.href = '/file.bin'; a.download = 'x.bin';"
+                "document.body.appendChild(a); a.click();"
+                "setTimeout(() => { location.href = '/file.bin'; }, 300);"
+                "</script></body></html>"});
+  pump_for(1500ms);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_THAT(err, HasSubstr("velumo: refused a download from " + server.url("/file.bin")));
+  EXPECT_EQ(webkit_web_view_get_uri(web->view()), server.url("/page")) << "navigated to the file";
+  for (const auto& path : {home.path(), std::filesystem::path(g_get_home_dir())}) {
+    for (const char* name : {"x.bin", "file.bin"})
+      EXPECT_FALSE(std::filesystem::exists(path / name));
+  }
+}
+
+// Shown top-level windows of this process.
+guint toplevel_count() {
+  GList* toplevels = gtk_window_list_toplevels();
+  guint count = 0;
+  for (GList* item = toplevels; item; item = item->next) {
+    count += gtk_widget_get_visible(GTK_WIDGET(item->data));
+  }
+  g_list_free(toplevels);
+  return count;
+}
+
+TEST_F(GtkWebViewTest, NoWindowOpens) {
+  const guint windows = toplevel_count();
+  server.serve("/popup", {.body = "<html><body>popup</body></html>"});
+  load({.body = "<html><body style=\"margin:0\"><a href=\"/popup\" target=\"_blank\" "
+                "style=\"display:block;width:161px;height:129px\">open</a>"
+                "<script>window.open('/popup');</script></body></html>"});
+  velumo::testing::click_at(98 + 176 + 80, 97 + 160 + 60);  // a user's click on the link
+  pump_for(1500ms);
+  EXPECT_EQ(server.requests("/popup"), 0);
+  EXPECT_EQ(webkit_web_view_get_uri(web->view()), server.url("/page"));
+  EXPECT_EQ(toplevel_count(), windows);
+}
+
+TEST_F(GtkWebViewTest, LocalFilesCannotBeReached) {
+  load({.body = "<html><body><iframe src=\"file:///etc/hostname\"></iframe><script>"
+                "fetch('file:///etc/hostname').then(() => document.body.dataset.read = 'read',"
+                "  () => document.body.dataset.read = 'refused');"
+                "setTimeout(() => { location.href = 'file:///etc/hostname'; }, 300);"
+                "</script></body></html>"});
+  pump_for(1500ms);
+  EXPECT_EQ(webkit_web_view_get_uri(web->view()), server.url("/page"));
+  EXPECT_TRUE(page_shows(*web, "data-read=\"refused\""));
+  std::ifstream file("/etc/hostname");
+  std::string hostname;
+  std::getline(file, hostname);
+  if (!hostname.empty()) {
+    EXPECT_THAT(web->inner_html(0), Not(HasSubstr(hostname)));
+  }
+}
+
+TEST_F(GtkWebViewTest, PermissionRequestsAreDenied) {
+  load({.body =
+            "<html><body><script>"
+            "navigator.geolocation.getCurrentPosition(() => document.body.dataset.geo = 'granted',"
+            "  e => document.body.dataset.geo = 'denied' + e.code);"
+            "if (window.Notification) Notification.requestPermission().then("
+            "  p => document.body.dataset.notify = p);"
+            "else document.body.dataset.notify = 'denied';"
+            "navigator.mediaDevices ? navigator.mediaDevices.getUserMedia({audio: true, video: "
+            "true}).then("
+            "  () => document.body.dataset.media = 'granted', () => document.body.dataset.media = "
+            "'denied')"
+            "  : document.body.dataset.media = 'denied';"
+            "</script></body></html>"});
+  EXPECT_TRUE(page_shows(*web, "data-geo=\"denied1\"")) << web->inner_html(0);
+  EXPECT_TRUE(page_shows(*web, "data-notify=\"denied\"")) << web->inner_html(0);
+  EXPECT_TRUE(page_shows(*web, "data-media=\"denied\"")) << web->inner_html(0);
+}
+
+// The engine's processes for pages run in a sandbox: a mount namespace of
+// their own, which this process does not share.
+TEST_F(GtkWebViewTest, PagesRunInTheEnginesSandbox) {
+  load({.body = "<html><body>sandboxed</body></html>"});
+  auto namespace_of = [](const std::string& pid) {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/" + pid + "/ns/mnt", error).string();
+  };
+  const std::string ours = namespace_of("self");
+  int web_processes = 0;
+  DIR* proc = opendir("/proc");
+  while (dirent* entry = readdir(proc)) {
+    const std::string pid = entry->d_name;
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    std::ifstream comm("/proc/" + pid + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    if (!name.starts_with("WebKitWebProces")) continue;
+    ++web_processes;
+    EXPECT_NE(namespace_of(pid), ours) << "web process " << pid << " shares our mounts";
+  }
+  closedir(proc);
+  EXPECT_GT(web_processes, 0);
 }
 
 }  // namespace

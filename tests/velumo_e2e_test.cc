@@ -1,17 +1,5 @@
-// The real program under Xvfb, against weather and radio pages served on
-// 127.0.0.1 at the ports it was built for.
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
-#include <map>
-
-#include "generated/build_config.h"
-#include "tests/support/gui_support.h"
-#include "tests/support/program.h"
-#include "tests/support/sound_sink.h"
-#include "tests/support/test_server.h"
+// The whole program: its window, its refresh cycle, its radio.
+#include "tests/support/velumo_fixture.h"
 
 namespace velumo {
 namespace {
@@ -19,98 +7,6 @@ namespace {
 using ::testing::HasSubstr;
 using namespace velumo::testing;
 namespace fs = std::filesystem;
-
-const std::string kProgram = VELUMO_PROGRAM;
-const std::string kAssets = VELUMO_ASSETS_DIR;
-constexpr const char* kWeatherPath = "/index.php";
-constexpr int kLeft = 98, kTop = 97;
-
-// The port of a built-in host "127.0.0.1:PORT", or 0 when the program was
-// built for another site.
-int local_port(std::string_view host) {
-  constexpr std::string_view prefix = "127.0.0.1:";
-  if (!host.starts_with(prefix)) return 0;
-  return std::stoi(std::string(host.substr(prefix.size())));
-}
-
-// A weather page showing `word` first; its script changes the word at the
-// given seconds after load. The script spells the words as escapes, so that
-// the markup holds only the word shown.
-std::string weather_page(const std::string& word,
-                         const std::vector<std::pair<int, std::string>>& changes = {}) {
-  std::string script;
-  for (const auto& [seconds, escaped] : changes) {
-    script += "setTimeout(() => { document.getElementById('w').textContent = '" + escaped +
-              "'; }, " + std::to_string(seconds * 1000) + ");";
-  }
-  return "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body><p id=\"w\">" + word +
-         "</p><script>" + script + "</script></body></html>";
-}
-
-const std::string kSunny = "\u6674";         // 晴
-const std::string kSnowEscaped = "\\u96ea";  // 雪
-const std::string kRainEscaped = "\\u96e8";  // 雨
-
-class VelumoTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const int weather_port = local_port(kWeatherHost), radio_port = local_port(kRadioHost);
-    if (!weather_port || !radio_port) GTEST_SKIP() << "built for a real site: " << kWeatherHost;
-    weather.emplace(weather_port);
-    radio.emplace(radio_port);
-    radio->serve("/", {.body = "<html><body>radio</body></html>"});
-    click_at(5, 5);  // the pointer starts far from where the program puts it
-  }
-
-  void start(const std::string& program = kProgram) {
-    velumo.emplace(program);
-    ASSERT_TRUE(pump_until([&] {
-      return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running();
-    }));
-    ASSERT_TRUE(velumo->running()) << velumo->stderr_text();
-  }
-
-  // Closes the window and returns the exit status.
-  std::optional<int> close() {
-    probe.close_window(window);
-    return velumo->wait_exit(10s);
-  }
-
-  // Which picture the backdrop shows, judged at a few client points that no
-  // view covers: "default_backdrop", "sunny", ... or "" when none matches.
-  std::string backdrop() {
-    static const std::pair<int, int> points[] = {
-        {20, 30}, {700, 40}, {60, 600}, {780, 650}, {450, 400}};
-    static const auto expected = [] {
-      std::map<std::string, std::vector<std::uint32_t>> colours;
-      for (const char* name : {"default_backdrop", "sunny", "rain", "rainy", "snowy"}) {
-        for (auto [x, y] : points) {
-          colours[name].push_back(picture_pixel(kAssets + "/" + name + ".jpg", x, y - 8));
-        }
-      }
-      return colours;
-    }();
-    std::vector<std::uint32_t> shown;
-    for (auto [x, y] : points) shown.push_back(probe.screen_pixel(kLeft + x, kTop + y));
-    for (const auto& [name, colours] : expected) {
-      bool all = true;
-      for (std::size_t i = 0; i < colours.size(); ++i)
-        all = all && close_colours(shown[i], colours[i]);
-      if (all) return name;
-    }
-    return "";
-  }
-
-  bool backdrop_becomes(const std::string& name, std::chrono::milliseconds within) {
-    return pump_until([&] { return backdrop() == name; }, within);
-  }
-
-  std::optional<TestServer> weather;
-  std::optional<TestServer> radio;
-  XProbe probe;
-  std::optional<Program> velumo;
-  XWindow window = 0;
-};
 
 TEST_F(VelumoTest, OpensItsWindowNudgesThePointerShowsTheSceneAndCloses) {
   weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
@@ -200,36 +96,6 @@ TEST_F(VelumoTest, ClosingWhileTheEngineNeverAnswers) {
   pump_for(5s);  // a tick now waits for the engine
   EXPECT_EQ(close(), 0);
 }
-
-// The radio, heard on a null sink of a private sound server.
-class RadioTest : public VelumoTest {
- protected:
-  void SetUp() override {
-    VelumoTest::SetUp();
-    if (IsSkipped()) return;
-    sink.emplace();
-    weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
-  }
-
-  // The radio page plays `file` (from the audio fixtures) in a loop by itself.
-  void serve_radio(const std::string& file, const std::string& type) {
-    std::ifstream in(std::string(VELUMO_FIXTURES_DIR) + "/audio/" + file, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty()) << file;
-    radio->serve("/", {.body = "<!DOCTYPE html><html><body><audio src=\"/" + file +
-                               "\" autoplay loop></audio></body></html>"});
-    radio->serve("/" + file, {.content_type = type, .body = bytes});
-  }
-
-  // Whether the sink hears sound within `within` of now.
-  bool heard_within(std::chrono::milliseconds within) {
-    return pump_until([&] { return sink->recent_rms() > kSound; }, within);
-  }
-
-  static constexpr double kSound = 0.02;  // a 440 Hz tone at 0.4 is about 0.28
-  static constexpr double kSilence = 0.001;
-  std::optional<SoundSink> sink;
-};
 
 TEST_F(RadioTest, PlaysWithinFiveSecondsOfStartAndStopsWhenClosed) {
   serve_radio("tone.ogg", "audio/ogg");

@@ -16,7 +16,8 @@ class Program {
   /// variables named in `unset`; its stderr goes to a file of its own, its
   /// stdout to `stdout_path` (or nowhere).
   explicit Program(const std::string& path, const std::vector<std::string>& unset = {},
-                   const std::vector<std::string>& arguments = {}, const std::string& stdout_path = "");
+                   const std::vector<std::string>& arguments = {},
+                   const std::string& stdout_path = "");
   /// Kills the program if it still runs.
   ~Program();
   Program(const Program&) = delete;

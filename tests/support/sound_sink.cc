@@ -19,23 +19,25 @@ constexpr int kRate = 16000;  // mono, 16-bit
 SoundSink::SoundSink() : recording_(dir_.file("recording.raw")) {
   const std::string socket = dir_.file("pulse.sock");
   setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-  server_.emplace("pulseaudio", std::vector<std::string>{"PULSE_SERVER"},
-                  std::vector<std::string>{"-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-                                           "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                                           "--load=module-null-sink sink_name=velumo_sink",
-                                           "--load=module-always-sink"});
-  struct stat info{};
+  server_.emplace(
+      "pulseaudio", std::vector<std::string>{"PULSE_SERVER"},
+      std::vector<std::string>{
+          "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+          "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+          "--load=module-null-sink sink_name=velumo_sink", "--load=module-always-sink"});
+  struct stat info {};
   if (!pump_until([&] { return stat(socket.c_str(), &info) == 0 || !server_->running(); }, 10s) ||
       !server_->running()) {
     throw std::runtime_error("PulseAudio did not start: " + server_->stderr_text());
   }
   setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
   recorder_.emplace("parec", std::vector<std::string>{},
-                    std::vector<std::string>{"--device=velumo_sink.monitor", "--raw", "--format=s16le",
-                                             "--rate=" + std::to_string(kRate), "--channels=1",
-                                             "--latency-msec=50"},
+                    std::vector<std::string>{"--device=velumo_sink.monitor", "--raw",
+                                             "--format=s16le", "--rate=" + std::to_string(kRate),
+                                             "--channels=1", "--latency-msec=50"},
                     recording_);
-  if (!pump_until([&] { return seconds() > 0.2 || !recorder_->running(); }, 10s) || !recorder_->running()) {
+  if (!pump_until([&] { return seconds() > 0.2 || !recorder_->running(); }, 10s) ||
+      !recorder_->running()) {
     throw std::runtime_error("parec did not record: " + recorder_->stderr_text());
   }
 }
@@ -47,7 +49,7 @@ SoundSink::~SoundSink() {
 }
 
 double SoundSink::seconds() {
-  struct stat info{};
+  struct stat info {};
   if (stat(recording_.c_str(), &info) != 0) return 0;
   return static_cast<double>(info.st_size) / 2 / kRate;
 }
