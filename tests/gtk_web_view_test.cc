@@ -148,6 +148,21 @@ TEST_F(GtkWebViewTest, PageScriptsCannotStandInForTheDocument) {
 
 // ---- untrusted pages ----
 
+// Nothing the page holds is ever made part of a script of ours: markup full
+// of quotes, escapes and script ends comes back exactly as the page has it.
+TEST_F(GtkWebViewTest, MarkupComesBackExactlyWhateverItHolds) {
+  const std::string tricky =
+      "<p title=\"'); throw 1; ('\">\\\" \\u0027 ` ${x} \xe2\x80\xa8 \xe9\x9b\xaa</p>";
+  load({.body = "<html><head></head><body>" + tricky + "</body></html>"});
+  const std::size_t count = web->element_count();
+  const auto root = web->find_element("HTML", count);
+  ASSERT_TRUE(root.has_value());
+  EXPECT_THAT(web->inner_html(*root), HasSubstr("\xe9\x9b\xaa</p>"));
+  EXPECT_THAT(web->inner_html(*root), HasSubstr("throw 1; ('\">"));
+  EXPECT_THAT(web->inner_html(*root), HasSubstr("` ${x} \xe2\x80\xa8"));
+  EXPECT_FALSE(web->find_element("P\"); throw 1; (\"", count).has_value());
+}
+
 // Waits until the root's markup holds `text`.
 bool page_shows(WebView& web, const std::string& text) {
   return pump_until([&] { return web.inner_html(0).find(text) != std::string::npos; }, 5s);
