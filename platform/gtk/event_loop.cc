@@ -1,9 +1,5 @@
 #include "platform/gtk/event_loop.h"
 
-#include <cstdio>
-
-#include "platform/error.h"
-
 namespace velumo::gtk {
 namespace {
 
@@ -16,17 +12,6 @@ constexpr int kMostEventsPerPass = 1000;
 EventLoop::EventLoop() : loop_(g_main_loop_new(nullptr, FALSE)) {}
 
 EventLoop::~EventLoop() { g_main_loop_unref(loop_); }
-
-void EventLoop::guard(const std::function<void()>& work) noexcept {
-  try {
-    work();
-  } catch (const Closing&) {
-  } catch (const std::exception& error) {
-    std::fprintf(stderr, "velumo: %s\n", error.what());
-  } catch (...) {
-    std::fprintf(stderr, "velumo: a handler failed for an unknown reason\n");
-  }
-}
 
 int EventLoop::run() {
   if (!closing_) g_main_loop_run(loop_);

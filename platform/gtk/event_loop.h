@@ -10,16 +10,13 @@
 
 #include <glib.h>
 
-#include <exception>
 #include <functional>
+
+#include "platform/event_boundary.h"
 
 namespace velumo::gtk {
 
-/// Thrown out of waits when the program is ending; not a failure.
-class Closing : public std::exception {
- public:
-  const char* what() const noexcept override { return "the window is closing"; }
-};
+using velumo::Closing;
 
 class EventLoop {
  public:
@@ -30,7 +27,7 @@ class EventLoop {
 
   /// Runs `work` and catches whatever it throws: an error becomes one line
   /// "velumo: <what failed>: <reason>" on stderr; Closing passes silently.
-  static void guard(const std::function<void()>& work) noexcept;
+  static void guard(const std::function<void()>& work) noexcept { run_guarded(work); }
 
   /// Handles events until quit() is called; returns the status given there.
   int run();

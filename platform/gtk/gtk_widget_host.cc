@@ -15,14 +15,10 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/jpeg_check.h"
 
 namespace velumo::gtk {
 namespace {
-
-// Pictures larger than this are refused before they are decoded.
-constexpr int kMostPictureSide = 16384;
-constexpr std::int64_t kMostPicturePixels = 40'000'000;
-constexpr std::size_t kMostPictureFileBytes = 64 << 20;
 
 // The entry shows the start of the text only; the host keeps it whole.
 constexpr std::size_t kMostShownTextBytes = 4096;
@@ -54,29 +50,13 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   auto* check = static_cast<SizeCheck*>(data);
   check->width = width;
   check->height = height;
-  if (width > kMostPictureSide || height > kMostPictureSide ||
-      std::int64_t{width} * height > kMostPicturePixels) {
+  if (!picture_size_allowed(width, height)) {
     check->too_large = true;
     gdk_pixbuf_loader_set_size(loader, 0, 0);  // stops the loader before it allocates
   }
 }
 
 }  // namespace
-
-// Whether the JPEG data ends with its end-of-image marker. Inside the
-// compressed data a 0xFF byte is never followed by 0xD9, so the last such pair
-// after the first start-of-scan is the image's end; a little padding after
-// it is allowed.
-bool ends_whole(std::span<const std::byte> jpeg) {
-  constexpr std::size_t kMostPadding = 1024;
-  std::optional<std::size_t> scan, end;
-  for (std::size_t i = 0; i + 1 < jpeg.size(); ++i) {
-    if (jpeg[i] != std::byte{0xFF}) continue;
-    if (jpeg[i + 1] == std::byte{0xDA} && !scan) scan = i;
-    if (jpeg[i + 1] == std::byte{0xD9}) end = i;
-  }
-  return scan && end && *end > *scan && jpeg.size() - (*end + 2) <= kMostPadding;
-}
 
 std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
                                            const std::string& name) {
@@ -96,13 +76,12 @@ std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
   const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &raw_error : nullptr);
   if (!error) error.reset(raw_error);
   if (check.too_large) {
-    throw Error(action, "the picture claims " + std::to_string(check.width) + " x " +
-                            std::to_string(check.height) + " pixels, more than Velumo shows");
+    throw Error(action, picture_too_large(check.width, check.height));
   }
   if (!written || !closed)
     throw Error(action, error ? error->message : "not a readable JPEG picture");
   // The decoder takes a cut-off picture without a word, painting the rest grey.
-  if (!ends_whole(jpeg)) throw Error(action, "the JPEG picture is cut off before its end");
+  if (!jpeg_ends_whole(jpeg)) throw Error(action, "the JPEG picture is cut off before its end");
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) throw Error(action, "not a readable JPEG picture");
   return std::make_unique<PixbufPicture>(retain(pixbuf));
