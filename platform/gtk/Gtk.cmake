@@ -1,0 +1,39 @@
+# The Linux port: GTK 3, WebKitGTK and X11, and the local demo site.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11 xext xtst)
+add_library(velumo_gtk STATIC
+  platform/gtk/color_key_shape.cc
+  platform/gtk/event_loop.cc
+  platform/gtk/gtk_web_view.cc
+  platform/gtk/gtk_widget_host.cc)
+target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK)
+
+add_executable(velumo platform/gtk/main.cc ${PROJECT_BINARY_DIR}/generated/assets.cc)
+target_include_directories(velumo PRIVATE ${PROJECT_BINARY_DIR})
+target_link_libraries(velumo PRIVATE velumo_widget velumo_gtk)
+add_dependencies(velumo velumo_pictures)
+
+# Installed: the program with its pictures in a folder of its own, a
+# launcher on PATH, a desktop entry and the icon.
+set(program_dir ${CMAKE_INSTALL_LIBEXECDIR}/velumo)
+file(RELATIVE_PATH VELUMO_PROGRAM_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${program_dir}/velumo)
+configure_file(platform/gtk/data/velumo.sh.in generated/velumo.sh @ONLY)
+configure_file(platform/gtk/data/velumo.desktop.in generated/velumo.desktop @ONLY)
+install(TARGETS velumo RUNTIME DESTINATION ${program_dir})
+install(FILES ${scene_files} DESTINATION ${program_dir})
+install(PROGRAMS ${PROJECT_BINARY_DIR}/generated/velumo.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME velumo)
+install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES assets/velumo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
+
+# The local stand-in site for the weather page and the radio.
+pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
+add_library(velumo_demo STATIC demo/content.cc demo/site.cc)
+target_link_libraries(velumo_demo PUBLIC PkgConfig::SOUP)
+target_include_directories(velumo_demo PUBLIC ${PROJECT_SOURCE_DIR})
+add_executable(velumo-demo-site demo/main.cc)
+target_link_libraries(velumo-demo-site PRIVATE velumo_demo)
+install(TARGETS velumo-demo-site RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Paints the pictures and the icon in assets/ (scripts/paint-assets).
+add_executable(velumo_paint_assets EXCLUDE_FROM_ALL assets/paint.cc)
+target_link_libraries(velumo_paint_assets PRIVATE PkgConfig::GTK)

@@ -1,0 +1,73 @@
+// WebView on the system's web browser control (IWebBrowser2), hosted in a
+// small OLE container of our own inside a child window.
+//
+// Navigate, Busy and Document are called through the control's dispatch ids
+// (104, 212, 203); the document is read through IHTMLDocument2::get_all and
+// each element's tagName and innerHTML, afresh for every access.
+// The pages are untrusted content from plain HTTP: the view cancels new
+// windows, downloads and navigation to anything but web addresses, and keeps
+// script error dialogs off. A load that fails is tried again every few
+// seconds until it succeeds.
+#pragma once
+
+#include "platform/web_view.h"
+// Windows after our headers: some of its macros share names with our constants.
+#include <windows.h>
+
+#include <exdisp.h>
+#include <mshtml.h>
+
+#include <string>
+
+#include "platform/win32/com_ptr.h"
+
+namespace velumo::win32 {
+
+class Win32WebView : public WebView {
+ public:
+  /// Makes a child window of `parent` at `rect` holding the control; a view
+  /// not `shown` stays hidden. Throws velumo::Error when the control cannot
+  /// be made.
+  Win32WebView(HWND parent, const RECT& rect, bool shown);
+  ~Win32WebView() override;
+  Win32WebView(const Win32WebView&) = delete;
+  Win32WebView& operator=(const Win32WebView&) = delete;
+
+  /// The child window that holds the control.
+  HWND window() const { return container_; }
+  /// The control.
+  IWebBrowser2* browser() const { return browser_.get(); }
+
+  // ^WebView
+  void navigate(TextView url) override;
+  bool busy() override;
+  std::size_t element_count() override;
+  Text tag_name(std::size_t index) override;
+  Text inner_html(std::size_t index) override;
+
+ private:
+  class Site;
+
+  // Invokes the control's member `id` with `args` (last argument first); throws Error naming
+  // `action`.
+  VARIANT invoke(DISPID id, WORD flags, VARIANTARG* args, UINT count, const std::string& action);
+  ComPtr<IHTMLElementCollection> all(const std::string& action);
+  ComPtr<IHTMLElement> element(std::size_t index, const std::string& action);
+  // Starts loading the page we were asked for.
+  void load();
+  void load_failed(const std::wstring& url, long status);
+  // Closes the control and its window; safe to call twice.
+  void release();
+  static LRESULT CALLBACK container_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
+
+  HWND container_ = nullptr;
+  Site* site_ = nullptr;
+  ComPtr<IOleObject> object_;
+  ComPtr<IWebBrowser2> browser_;
+  ComPtr<IConnectionPoint> events_;
+  DWORD events_cookie_ = 0;
+  std::wstring requested_;  // the page navigate() asked for
+  long last_status_ = 0;    // why its last load failed, said once
+};
+
+}  // namespace velumo::win32
