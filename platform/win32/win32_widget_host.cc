@@ -24,6 +24,10 @@ void check(HRESULT result, const std::string& action) {
 std::unique_ptr<DibPicture> decode_jpeg(std::span<const std::byte> jpeg, const std::string& name) {
   const std::string action = "loading picture " + name;
   if (jpeg.empty()) throw Error(action, "the file is empty");
+  const bool looks_like_jpeg =
+      jpeg.size() >= 3 && jpeg[0] == std::byte{0xFF} && jpeg[1] == std::byte{0xD8};
+  if (looks_like_jpeg && !jpeg_ends_whole(jpeg))
+    throw Error(action, "the JPEG picture is cut off before its end");
   ComPtr<IWICImagingFactory> factory;
   check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IWICImagingFactory, factory.put_void()),
@@ -46,7 +50,6 @@ std::unique_ptr<DibPicture> decode_jpeg(std::span<const std::byte> jpeg, const s
   UINT width = 0, height = 0;
   check(frame->GetSize(&width, &height), action);
   if (!picture_size_allowed(width, height)) throw Error(action, picture_too_large(width, height));
-  if (!jpeg_ends_whole(jpeg)) throw Error(action, "the JPEG picture is cut off before its end");
 
   ComPtr<IWICBitmapSource> converted;
   check(WICConvertBitmapSource(GUID_WICPixelFormat32bppBGR, frame.get(), converted.put()), action);

@@ -1,0 +1,221 @@
+// Win32WidgetHost and Win32WebView in a real window: on Windows, or under
+// Wine with an X server.
+#include "platform/error.h"
+#include "platform/widget_host.h"
+// Windows after our headers, and its sockets before the rest of it.
+#include <winsock2.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <ole2.h>
+
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_widget_host.h"
+
+namespace velumo::win32 {
+namespace {
+
+using ::testing::HasSubstr;
+using namespace std::chrono_literals;
+
+constexpr PixelRect kClient{98, 97, 832, 691};
+constexpr ColorRef kKey = 0xFF0000;
+
+bool under_wine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+// One page over HTTP on 127.0.0.1, from a thread of its own.
+class PageServer {
+ public:
+  explicit PageServer(std::string body) : body_(std::move(body)) {
+    WSADATA data;
+    WSAStartup(MAKEWORD(2, 2), &data);
+    listener_ = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    int size = sizeof address;
+    getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    listen(listener_, 4);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~PageServer() {
+    closesocket(listener_);
+    thread_.join();
+    WSACleanup();
+  }
+  std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }
+  int requests() const { return requests_; }
+
+ private:
+  void serve() {
+    for (;;) {
+      SOCKET client = accept(listener_, nullptr, nullptr);
+      if (client == INVALID_SOCKET) return;
+      ++requests_;
+      char request[4096];
+      recv(client, request, sizeof request, 0);
+      const std::string answer =
+          "HTTP/1.0 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: " +
+          std::to_string(body_.size()) + "\r\n\r\n" + body_;
+      send(client, answer.data(), static_cast<int>(answer.size()), 0);
+      closesocket(client);
+    }
+  }
+
+  std::string body_;
+  SOCKET listener_;
+  int port_ = 0;
+  std::atomic<int> requests_{0};
+  std::thread thread_;
+};
+
+class Win32HostTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { OleInitialize(nullptr); }
+  static void TearDownTestSuite() { OleUninitialize(); }
+
+  Win32HostTest() { host.create_window("Velumo", kClient); }
+
+  void show() {
+    host.show();
+    pump_for(200ms);
+  }
+
+  // Handles events for `span`.
+  void pump_for(std::chrono::milliseconds span) {
+    const auto end = std::chrono::steady_clock::now() + span;
+    const TimerId wake = host.add_timer(20ms, [] {});
+    while (std::chrono::steady_clock::now() < end) host.process_pending_events();
+    host.stop_timer(wake);
+  }
+
+  std::string file_beside(const std::string& name) { return host.program_directory() + "/" + name; }
+
+  Win32WidgetHost host;
+};
+
+TEST_F(Win32HostTest, ClientAreaStandsWhereItWasPlaced) {
+  show();
+  POINT origin{0, 0};
+  ClientToScreen(host.hwnd(), &origin);
+  RECT client;
+  GetClientRect(host.hwnd(), &client);
+  EXPECT_EQ(origin.x, 98);
+  EXPECT_EQ(origin.y, 97);
+  EXPECT_EQ(client.right - client.left, 832);
+  EXPECT_EQ(client.bottom - client.top, 691);
+  wchar_t title[64];
+  GetWindowTextW(host.hwnd(), title, 64);
+  EXPECT_STREQ(title, L"Velumo");
+}
+
+TEST_F(Win32HostTest, TimersTickUntilSwitchedOffFromTheirOwnTick) {
+  int ticks = 0;
+  TimerId timer{};
+  timer = host.add_timer(30ms, [&] {
+    if (++ticks == 3) host.stop_timer(timer);
+  });
+  pump_for(600ms);
+  EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(Win32HostTest, ColourKeyTakesEffect) {
+  host.set_background_colour(kKey);
+  const WindowHandle window = host.window_handle();
+  host.SetWindowLongA(window, GWL_EXSTYLE,
+                      host.GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
+  EXPECT_TRUE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY));
+  show();
+  EXPECT_TRUE(::GetWindowLongA(host.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
+  COLORREF key = 0;
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  ASSERT_TRUE(GetLayeredWindowAttributes(host.hwnd(), &key, &alpha, &flags));
+  EXPECT_EQ(key, kKey);
+  EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
+  // The key-coloured client area is not drawn: the screen there shows what lies below.
+  HDC screen = GetDC(nullptr);
+  const COLORREF shown = GetPixel(screen, kClient.left + 400, kClient.top + 300);
+  ReleaseDC(nullptr, screen);
+  EXPECT_NE(shown, kKey);
+}
+
+TEST_F(Win32HostTest, PointerCallsMoveThePointerAndRelease) {
+  show();
+  EXPECT_TRUE(host.SetCursorPos(500, 500));
+  host.mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  POINT at{};
+  GetCursorPos(&at);
+  EXPECT_EQ(at.x, 500);
+  EXPECT_EQ(at.y, 500);
+}
+
+TEST_F(Win32HostTest, LoadsJpegOrSaysWhyNot) {
+  std::unique_ptr<Picture> picture = host.load_picture(file_beside("sunny.jpg"));
+  EXPECT_EQ(picture->width(), 1920);
+  EXPECT_EQ(picture->height(), 1080);
+
+  EXPECT_THROW(host.load_picture(file_beside("no-such-picture.jpg")), Error);
+  const std::string text_file = file_beside("not-a-picture.jpg");
+  std::ofstream(text_file) << "<html>not a picture</html>";
+  std::ifstream whole(file_beside("sunny.jpg"), std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
+  const std::string cut_file = file_beside("cut-off.jpg");
+  std::ofstream(cut_file, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+  struct Case {
+    std::string path, reason;
+  };
+  for (const Case& c : {Case{file_beside("no-such-picture.jpg"), ""}, Case{text_file, "JPEG"},
+                        Case{cut_file, "cut off"}}) {
+    try {
+      host.load_picture(c.path);
+      ADD_FAILURE() << c.path << " loaded";
+    } catch (const Error& error) {
+      EXPECT_THAT(error.what(), HasSubstr(c.path));
+      EXPECT_THAT(error.what(), HasSubstr(c.reason));
+    }
+  }
+  DeleteFileW(to_wide(text_file).c_str());
+  DeleteFileW(to_wide(cut_file).c_str());
+}
+
+TEST_F(Win32HostTest, TextFieldHoldsMoreThanTheEditDefaultLimit) {
+  ViewId txt = host.add_text_field({256, 80, 81, 33}, true, "Text1");
+  EXPECT_EQ(host.text(txt), "Text1");
+  std::string text(100'000, 'a');
+  text += "\xe9\x9b\xaa";  // 雪
+  host.set_text(txt, text);
+  EXPECT_EQ(host.text(txt), text);
+  EXPECT_EQ(GetWindowTextLengthW(host.edit(txt)), 100'001)
+      << "the EDIT control stops at 32,767 by default";
+}
+
+TEST_F(Win32HostTest, WebBrowserControlNavigatesToALocalPage) {
+  PageServer server("<html><head><title>w</title></head><body><p>\xe6\x99\xb4</p></body></html>");
+  auto& web = static_cast<Win32WebView&>(host.add_web_view({176, 160, 161, 129}, true));
+  ASSERT_NE(web.browser(), nullptr);
+  show();
+  web.navigate(server.url());
+  for (int i = 0; i < 300 && web.busy(); ++i) pump_for(20ms);
+  EXPECT_FALSE(web.busy());
+  if (under_wine()) {
+    GTEST_SKIP() << "Wine has no HTML engine here: the document cannot be read under it";
+  }
+  EXPECT_GE(server.requests(), 1);
+  const std::size_t count = web.element_count();
+  ASSERT_GT(count, 0u);
+  EXPECT_EQ(web.tag_name(0), "HTML");
+  EXPECT_THAT(web.inner_html(0), HasSubstr("<P>\xe6\x99\xb4</P>"));
+}
+
+}  // namespace
+}  // namespace velumo::win32
