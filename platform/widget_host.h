@@ -19,6 +19,7 @@
 #include <memory>
 #include <span>
 
+#include "platform/error.h"
 #include "platform/text.h"
 #include "platform/web_view.h"
 
@@ -60,6 +61,11 @@ class Picture {
   /// Height in pixels.
   virtual int height() const = 0;
 };
+
+/// Takes `picture` as the host's own picture type T (null stays null).
+/// Throws velumo::Error for a picture that another host decoded.
+template <typename T>
+std::unique_ptr<T> own_picture(std::unique_ptr<Picture> picture);
 
 /// Names a child view that the host made.
 enum class ViewId : int {};
@@ -127,5 +133,13 @@ class WidgetHost {
   /// The directory that holds the executable, with no trailing separator.
   virtual Text program_directory() = 0;
 };
+
+template <typename T>
+std::unique_ptr<T> own_picture(std::unique_ptr<Picture> picture) {
+  if (picture && !dynamic_cast<T*>(picture.get())) {
+    throw Error("showing a picture", "it was not decoded by this host");
+  }
+  return std::unique_ptr<T>(static_cast<T*>(picture.release()));
+}
 
 }  // namespace velumo

@@ -459,11 +459,7 @@ std::unique_ptr<Picture> GtkWidgetHost::decode_picture(std::span<const std::byte
 void GtkWidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
   auto found = pictures_.find(id);
   if (found == pictures_.end()) throw Error("showing a picture", "there is no such picture view");
-  auto* pixbuf_picture = dynamic_cast<PixbufPicture*>(picture.get());
-  if (picture && !pixbuf_picture)
-    throw Error("showing a picture", "it was not decoded by this host");
-  picture.release();
-  found->second.picture.reset(pixbuf_picture);
+  found->second.picture = own_picture<PixbufPicture>(std::move(picture));
   gtk_widget_queue_draw(fixed_);
   schedule_shape_update();
 }

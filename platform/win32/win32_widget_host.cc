@@ -360,10 +360,7 @@ std::unique_ptr<Picture> Win32WidgetHost::decode_picture(std::span<const std::by
 void Win32WidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
   auto found = pictures_.find(id);
   if (found == pictures_.end()) throw Error("showing a picture", "there is no such picture view");
-  auto* dib = dynamic_cast<DibPicture*>(picture.get());
-  if (picture && !dib) throw Error("showing a picture", "it was not decoded by this host");
-  picture.release();
-  found->second.picture.reset(dib);
+  found->second.picture = own_picture<DibPicture>(std::move(picture));
   InvalidateRect(window_, nullptr, FALSE);
 }
 
