@@ -12,6 +12,7 @@
 #include <atomic>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_widget_host.h"
@@ -215,6 +216,44 @@ TEST_F(Win32HostTest, WebBrowserControlNavigatesToALocalPage) {
   ASSERT_GT(count, 0u);
   EXPECT_EQ(web.tag_name(0), "HTML");
   EXPECT_THAT(web.inner_html(0), HasSubstr("<P>\xe6\x99\xb4</P>"));
+}
+
+TEST(Win32Program, CarriesItsIconAndVersionRecord) {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring program(path);
+  program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"velumo.exe";
+
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(program.c_str(), &ignored);
+  ASSERT_GT(size, 0u) << "no version record in velumo.exe";
+  std::vector<char> record(size);
+  ASSERT_TRUE(GetFileVersionInfoW(program.c_str(), 0, size, record.data()));
+  struct Translation {
+    WORD language, codepage;
+  }* translation = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(record.data(), L"\\VarFileInfo\\Translation",
+                             reinterpret_cast<void**>(&translation), &length));
+  EXPECT_EQ(translation->language, 0x0804) << "Chinese (PRC)";
+  for (const wchar_t* name : {L"ProductName", L"CompanyName", L"FileVersion", L"ProductVersion"}) {
+    wchar_t* value = nullptr;
+    const std::wstring key = std::wstring(L"\\StringFileInfo\\080404B0\\") + name;
+    ASSERT_TRUE(
+        VerQueryValueW(record.data(), key.c_str(), reinterpret_cast<void**>(&value), &length))
+        << to_utf8(name);
+    const std::wstring expected =
+        std::wstring(name).find(L"Version") != std::wstring::npos ? L"1.00" : L"Velumo";
+    EXPECT_EQ(std::wstring(value), expected) << to_utf8(name);
+  }
+
+  HMODULE module = LoadLibraryExW(program.c_str(), nullptr,
+                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(module, nullptr);
+  HICON icon = static_cast<HICON>(LoadImageW(module, MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
+  EXPECT_NE(icon, nullptr) << "no 32 x 32 icon";
+  if (icon) DestroyIcon(icon);
+  FreeLibrary(module);
 }
 
 }  // namespace
