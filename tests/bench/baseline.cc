@@ -1,0 +1,40 @@
+// The baseline that whole-process benchmarks compare Velumo with: a bare GTK 3
+// window of the same size holding two default WebKitWebViews that load the
+// same two pages.
+//   velumo_baseline WEATHER-URL RADIO-URL
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+
+int main(int argc, char** argv) {
+  if (argc != 3) return 2;
+  gtk_init(nullptr, nullptr);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), "Baseline");
+  gtk_window_set_gravity(GTK_WINDOW(window), GDK_GRAVITY_STATIC);
+  gtk_window_move(GTK_WINDOW(window), 98, 97);
+  gtk_window_set_default_size(GTK_WINDOW(window), 832, 691);
+  GtkWidget* fixed = gtk_fixed_new();
+  gtk_container_add(GTK_CONTAINER(window), fixed);
+  GtkWidget* weather = webkit_web_view_new();
+  GtkWidget* radio = webkit_web_view_new();
+  gtk_widget_set_size_request(weather, 161, 129);
+  gtk_widget_set_size_request(radio, 305, 153);
+  gtk_fixed_put(GTK_FIXED(fixed), weather, 176, 160);
+  gtk_fixed_put(GTK_FIXED(fixed), radio, 264, 272);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(weather), argv[1]);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(radio), argv[2]);
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_unix_signal_add(
+      SIGTERM,
+      [](gpointer) -> gboolean {
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      },
+      nullptr);
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}

@@ -1,0 +1,185 @@
+// Whole-process benchmarks: Velumo against the baseline (a bare GTK window
+// with two default web views loading the same pages), each a median over
+// repeated runs, as ratios measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "demo/site.h"
+#include "generated/build_config.h"
+#include "tests/support/gui_support.h"
+#include "tests/support/program.h"
+#include "tests/support/sound_sink.h"
+#include "tests/support/test_server.h"
+
+namespace velumo {
+namespace {
+
+using namespace velumo::testing;
+
+int port_of(std::string_view host) {
+  return std::stoi(std::string(host.substr(host.rfind(':') + 1)));
+}
+
+const std::string kWeatherUrl =
+    "http://" + std::string(kWeatherHost) + "/index.php?c=code&id=31&icon=1&num=3";
+const std::string kRadioUrl = "http://" + std::string(kRadioHost) + "/";
+
+std::vector<pid_t> tree(pid_t pid) {
+  std::vector<pid_t> found{pid};
+  DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
+  if (!tasks) return found;
+  while (dirent* task = readdir(tasks)) {
+    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + task->d_name + "/children");
+    for (pid_t child; children >> child;) {
+      for (pid_t below : tree(child)) found.push_back(below);
+    }
+  }
+  closedir(tasks);
+  return found;
+}
+
+double pss_mib(pid_t pid) {
+  double kib = 0;
+  for (pid_t member : tree(pid)) {
+    std::ifstream rollup("/proc/" + std::to_string(member) + "/smaps_rollup");
+    for (std::string line; std::getline(rollup, line);) {
+      if (line.starts_with("Pss:")) kib += std::stod(line.substr(4));
+    }
+  }
+  return kib / 1024;
+}
+
+double cpu_seconds(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  std::istringstream fields(text.substr(text.rfind(')') + 2));
+  std::string field;
+  double ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14 || i == 15) ticks += std::stod(field);
+  }
+  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+struct Contender {
+  const char* title;
+  std::vector<std::string> command;
+};
+
+const Contender kVelumo{"Velumo", {VELUMO_PROGRAM}};
+const Contender kBaseline{"Baseline", {VELUMO_BASELINE, kWeatherUrl, kRadioUrl}};
+
+// The demo site on the built-in ports and a null sound sink, for all runs.
+struct World {
+  World() : site(demo::SitePorts{port_of(kWeatherHost), port_of(kRadioHost)}, 10'000) {}
+  demo::DemoSite site;
+  SoundSink sink;
+};
+World& world() {
+  static World instance;
+  return instance;
+}
+
+// A started program whose window has drawn its first frame.
+struct Run {
+  explicit Run(const Contender& who) {
+    const std::uint32_t before = probe.screen_pixel(98 + 20, 97 + 30);
+    const auto start = std::chrono::steady_clock::now();
+    program.emplace(who.command[0], std::vector<std::string>{},
+                    std::vector<std::string>(who.command.begin() + 1, who.command.end()));
+    XWindow window = 0;
+    pump_until(
+        [&] {
+          if (!window) window = probe.find_window(who.title, program->pid());
+          return window && probe.screen_pixel(98 + 20, 97 + 30) != before;
+        },
+        30s);
+    startup = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    this->window = window;
+  }
+  ~Run() {
+    program->terminate();
+    program->wait_exit(10s);
+  }
+  XProbe probe;
+  std::optional<Program> program;
+  XWindow window = 0;
+  double startup = 0;
+};
+
+std::map<std::string, std::vector<double>> baseline_figures;
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void report(benchmark::State& state, const std::string& figure, double value, bool is_baseline) {
+  state.counters[figure] = value;
+  if (is_baseline) {
+    baseline_figures[figure].push_back(value);
+  } else if (!baseline_figures[figure].empty()) {
+    state.counters[figure + "_ratio"] = value / median(baseline_figures[figure]);
+  }
+}
+
+void BM_StartupAndMemory(benchmark::State& state, const Contender* who) {
+  world();
+  for (auto _ : state) {
+    Run run(*who);
+    state.SetIterationTime(run.startup);
+    report(state, "startup_ms", run.startup * 1000, who == &kBaseline);
+    pump_for(20s);  // both pages loaded, the radio playing
+    report(state, "pss_mib", pss_mib(run.program->pid()), who == &kBaseline);
+  }
+}
+BENCHMARK_CAPTURE(BM_StartupAndMemory, Baseline, &kBaseline)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartupAndMemory, Velumo, &kVelumo)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kMillisecond);
+
+// CPU of Velumo's own process from 60 s to 120 s after start, radio playing.
+void BM_VelumoCpuAfterTheFirstMinute(benchmark::State& state) {
+  world();
+  for (auto _ : state) {
+    Run run(kVelumo);
+    pump_for(std::chrono::milliseconds(60'000) -
+             std::chrono::milliseconds(static_cast<int>(run.startup * 1000)));
+    const double before = cpu_seconds(run.program->pid());
+    pump_for(60s);
+    const double share = (cpu_seconds(run.program->pid()) - before) / 60;
+    state.SetIterationTime(60);
+    state.counters["cpu_percent"] = share * 100;
+  }
+}
+BENCHMARK(BM_VelumoCpuAfterTheFirstMinute)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+}  // namespace velumo
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
