@@ -126,7 +126,8 @@ GtkWidgetHost::~GtkWidgetHost() {
   for (auto& [id, field] : text_fields_) field->changed.disconnect();
   web_views_.clear();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
-  while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+  // Lets the toolkit finish tearing down, within bounds.
+  for (int i = 0; i < 1000 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
 }
 
 void GtkWidgetHost::require_window() const {
