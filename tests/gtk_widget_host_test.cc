@@ -178,6 +178,33 @@ INSTANTIATE_TEST_SUITE_P(
                                   "cut off"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Within JPEG's loss of each channel of `expected`.
+bool looks_like(std::uint32_t pixel, std::uint32_t expected) {
+  for (int shift : {0, 8, 16}) {
+    if (std::abs(int(pixel >> shift & 0xFF) - int(expected >> shift & 0xFF)) > 12) return false;
+  }
+  return true;
+}
+
+TEST_F(GtkWidgetHostTest, PictureFileRewrittenShowsItsNewPixels) {
+  constexpr std::uint32_t kBlueish = 0x2050C0, kReddish = 0xC05020;  // channel order shows
+  TempDir dir;
+  const std::string path = dir.file("picture.jpg");
+  write_file(path, jpeg_bytes(400, 300, kBlueish));
+  const ViewId view = host.add_picture_view(0, 0, host.load_picture(path));
+  show_and_wait();
+  auto shown = [&] { return probe.screen_pixel(kClient.left + 50, kClient.top + 50); };
+  ASSERT_TRUE(pump_until([&] { return looks_like(shown(), kBlueish); })) << std::hex << shown();
+
+  host.set_picture(view, host.load_picture(path));  // the same file again
+  pump_for(100ms);
+  EXPECT_TRUE(looks_like(shown(), kBlueish)) << std::hex << shown();
+
+  write_file(path, jpeg_bytes(400, 300, kReddish));
+  host.set_picture(view, host.load_picture(path));
+  EXPECT_TRUE(pump_until([&] { return looks_like(shown(), kReddish); })) << std::hex << shown();
+}
+
 TEST(Assets, NoPictureHoldsThePixelOfTheKeyColour) {
   for (const char* name : {"default_backdrop", "sunny", "rain", "rainy", "snowy"}) {
     const std::string path = std::string(VELUMO_ASSETS_DIR) + "/" + name + ".jpg";

@@ -56,7 +56,48 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   }
 }
 
+// A plain image surface: GDK would put it in cairo's shared-memory pool for
+// the X server, whose pages stay with the program after the picture is gone.
+CairoSurfacePtr to_surface(GdkPixbuf* pixbuf) {
+  const int width = gdk_pixbuf_get_width(pixbuf);
+  const int height = gdk_pixbuf_get_height(pixbuf);
+  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
+  CairoSurfacePtr surface(
+      cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
+  const int from_stride = gdk_pixbuf_get_rowstride(pixbuf);
+  const int to_stride = cairo_image_surface_get_stride(surface.get());
+  const guchar* from = gdk_pixbuf_read_pixels(pixbuf);
+  unsigned char* to = cairo_image_surface_get_data(surface.get());
+  if (!to) return surface;  // out of memory: cairo's error surface paints nothing
+  for (int y = 0; y < height; ++y) {
+    const guchar* in = from + static_cast<std::ptrdiff_t>(y) * from_stride;
+    auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * to_stride);
+    for (int x = 0; x < width; ++x, in += channels) {
+      const std::uint32_t a = alpha ? in[3] : 0xFF;
+      // premultiplied, as cairo keeps it
+      auto channel = [a](guchar value) { return (value * a + 127) / 255; };
+      out[x] = a << 24 | channel(in[0]) << 16 | channel(in[1]) << 8 | channel(in[2]);
+    }
+  }
+  cairo_surface_mark_dirty(surface.get());
+  return surface;
+}
+
 }  // namespace
+
+DecodedPixels::DecodedPixels(GObjectPtr<GdkPixbuf> pixbuf)
+    : pixbuf_(std::move(pixbuf)),
+      width_(gdk_pixbuf_get_width(pixbuf_.get())),
+      height_(gdk_pixbuf_get_height(pixbuf_.get())) {}
+
+cairo_surface_t* DecodedPixels::surface() {
+  if (!surface_) {
+    surface_ = to_surface(pixbuf_.get());
+    pixbuf_.reset();
+  }
+  return surface_.get();
+}
 
 std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
                                            const std::string& name) {
@@ -84,7 +125,7 @@ std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
   if (!jpeg_ends_whole(jpeg)) throw Error(action, "the JPEG picture is cut off before its end");
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) throw Error(action, "not a readable JPEG picture");
-  return std::make_unique<PixbufPicture>(retain(pixbuf));
+  return std::make_unique<PixbufPicture>(std::make_shared<DecodedPixels>(retain(pixbuf)));
 }
 
 bool GtkWidgetHost::init_toolkit() {
@@ -127,7 +168,8 @@ GtkWidgetHost::~GtkWidgetHost() {
   web_views_.clear();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
   // Lets the toolkit finish tearing down, within bounds.
-  for (int i = 0; i < 1000 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+  for (int i = 0; i < 1000 && g_main_context_pending(nullptr); ++i)
+    g_main_context_iteration(nullptr, FALSE);
 }
 
 void GtkWidgetHost::require_window() const {
@@ -261,7 +303,7 @@ gboolean GtkWidgetHost::on_draw(GtkWidget*, cairo_t* cairo, gpointer data) {
   cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
   for (const auto& [id, view] : self->pictures_) {
     if (!view.picture) continue;
-    gdk_cairo_set_source_pixbuf(cairo, view.picture->pixbuf(), view.left, view.top);
+    cairo_set_source_surface(cairo, view.picture->pixels()->surface(), view.left, view.top);
     cairo_paint(cairo);
   }
   return FALSE;  // the fixed goes on to draw its children on top
@@ -436,12 +478,28 @@ Text GtkWidgetHost::text(ViewId id) {
 
 // ---- pictures ----
 
+bool GtkWidgetHost::FileIdentity::operator==(const FileIdentity& other) const {
+  auto same = [](const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+  };
+  return path == other.path && device == other.device && inode == other.inode &&
+         size == other.size && same(modified, other.modified) && same(changed, other.changed);
+}
+
 std::unique_ptr<Picture> GtkWidgetHost::load_picture(TextView path_view) {
   const std::string path(path_view);
   const std::string action = "loading picture " + path;
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw system_error(action, errno);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);
+  struct stat status {};
+  if (fstat(fileno(file), &status) != 0) throw system_error(action, errno);
+  FileIdentity identity{path,           status.st_dev,  status.st_ino,
+                        status.st_size, status.st_mtim, status.st_ctim};
+  if (recent_picture_ && recent_picture_->file == identity) {
+    if (auto pixels = recent_picture_->pixels.lock())
+      return std::make_unique<PixbufPicture>(pixels);
+  }
   std::vector<std::byte> bytes;
   std::byte buffer[1 << 16];
   while (std::size_t read = std::fread(buffer, 1, sizeof buffer, file)) {
@@ -449,7 +507,9 @@ std::unique_ptr<Picture> GtkWidgetHost::load_picture(TextView path_view) {
     if (bytes.size() > kMostPictureFileBytes) throw Error(action, "the file is larger than 64 MiB");
   }
   if (std::ferror(file)) throw system_error(action, errno);
-  return decode_jpeg(bytes, path);
+  auto picture = decode_jpeg(bytes, path);
+  recent_picture_ = RecentPicture{std::move(identity), picture->pixels()};
+  return picture;
 }
 
 std::unique_ptr<Picture> GtkWidgetHost::decode_picture(std::span<const std::byte> jpeg,
@@ -460,7 +520,11 @@ std::unique_ptr<Picture> GtkWidgetHost::decode_picture(std::span<const std::byte
 void GtkWidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
   auto found = pictures_.find(id);
   if (found == pictures_.end()) throw Error("showing a picture", "there is no such picture view");
-  found->second.picture = own_picture<PixbufPicture>(std::move(picture));
+  auto shown = own_picture<PixbufPicture>(std::move(picture));
+  auto& current = found->second.picture;
+  const bool unchanged = current && shown && current->pixels() == shown->pixels();
+  current = std::move(shown);
+  if (unchanged) return;  // the same file again: nothing on screen changes
   gtk_widget_queue_draw(fixed_);
   schedule_shape_update();
 }

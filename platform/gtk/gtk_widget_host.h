@@ -15,9 +15,11 @@
 #pragma once
 
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,16 +32,35 @@
 
 namespace velumo::gtk {
 
-/// A picture decoded by gdk-pixbuf.
-class PixbufPicture : public Picture {
+/// Pixels decoded by gdk-pixbuf, shared by every picture loaded from the same
+/// unchanged file. They become a cairo surface the first time they are
+/// painted and the pixbuf is let go: from then on each draw paints that
+/// surface as it stands.
+class DecodedPixels {
  public:
-  explicit PixbufPicture(GObjectPtr<GdkPixbuf> pixbuf) : pixbuf_(std::move(pixbuf)) {}
-  GdkPixbuf* pixbuf() const { return pixbuf_.get(); }
-  int width() const override { return gdk_pixbuf_get_width(pixbuf_.get()); }
-  int height() const override { return gdk_pixbuf_get_height(pixbuf_.get()); }
+  explicit DecodedPixels(GObjectPtr<GdkPixbuf> pixbuf);
+  /// The pixels as a cairo surface, made on the first call.
+  cairo_surface_t* surface();
+  int width() const { return width_; }
+  int height() const { return height_; }
 
  private:
   GObjectPtr<GdkPixbuf> pixbuf_;
+  CairoSurfacePtr surface_;
+  int width_;
+  int height_;
+};
+
+/// A picture decoded by gdk-pixbuf.
+class PixbufPicture : public Picture {
+ public:
+  explicit PixbufPicture(std::shared_ptr<DecodedPixels> pixels) : pixels_(std::move(pixels)) {}
+  const std::shared_ptr<DecodedPixels>& pixels() const { return pixels_; }
+  int width() const override { return pixels_->width(); }
+  int height() const override { return pixels_->height(); }
+
+ private:
+  std::shared_ptr<DecodedPixels> pixels_;
 };
 
 /// Decodes JPEG bytes; `name` names them in the error thrown when that fails.
@@ -98,6 +119,22 @@ class GtkWidgetHost : public WidgetHost {
   Text program_directory() override;
 
  private:
+  /// Who a file is: a picture loaded again from the same unchanged file
+  /// shares the pixels decoded the last time while they are still shown.
+  struct FileIdentity {
+    std::string path;
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+    bool operator==(const FileIdentity& other) const;
+  };
+  struct RecentPicture {
+    FileIdentity file;
+    std::weak_ptr<DecodedPixels> pixels;
+  };
+
   struct PictureView {
     int left;
     int top;
@@ -135,6 +172,7 @@ class GtkWidgetHost : public WidgetHost {
   std::vector<SignalConnection> connections_;
   std::vector<std::unique_ptr<GtkWebView>> web_views_;
   std::map<ViewId, PictureView> pictures_;
+  std::optional<RecentPicture> recent_picture_;
   std::map<ViewId, std::unique_ptr<TextField>> text_fields_;
   std::vector<std::unique_ptr<Timer>> timers_;
   int next_view_ = 1;

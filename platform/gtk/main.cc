@@ -1,5 +1,6 @@
 // Velumo on Linux: the widget window on GTK, WebKitGTK and X11.
 #include <glib.h>
+#include <malloc.h>
 
 #include <cstdio>
 #include <exception>
@@ -10,6 +11,10 @@
 #include "widget/form1.h"
 
 int main() {
+  // Pictures are large buffers that come and go; with a fixed threshold they
+  // are always mapped on their own and go back to the system once let go,
+  // instead of growing the heap for good.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
   g_set_prgname("velumo");
   g_set_application_name("Velumo");
   if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
