@@ -81,6 +81,20 @@ void BM_PlayDemoWeatherPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayDemoWeatherPage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// The same when the weather has just changed: the matching picture is no
+// longer shown, so it is read and decoded again.
+void BM_PlayDemoWeatherPageAfterAChange(benchmark::State& state) {
+  Window window({.body = demo::weather_page()});
+  for (auto _ : state) {
+    state.PauseTiming();
+    window.host.set_picture(window.back,
+                            window.host.decode_picture(assets::default_backdrop(), "default"));
+    state.ResumeTiming();
+    play(window.host, {*window.web, window.txt, window.back});
+  }
+}
+BENCHMARK(BM_PlayDemoWeatherPageAfterAChange)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+
 void BM_ShapeUpdateNormalWindow(benchmark::State& state) {
   Window window({.body = demo::weather_page()});
   window.colour_key();
@@ -140,11 +154,3 @@ BENCHMARK(BM_WaitForBusyPage10s)
 
 }  // namespace
 }  // namespace velumo
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -80,8 +80,21 @@ const Contender kBaseline{"Baseline", {VELUMO_BASELINE, kWeatherUrl, kRadioUrl}}
 
 // The demo site on the built-in ports and a null sound sink, for all runs.
 struct World {
-  World() : site(demo::SitePorts{port_of(kWeatherHost), port_of(kRadioHost)}, 10'000) {}
-  demo::DemoSite site;
+  World() { serve_demo_weather(); }
+  void serve_demo_weather() {
+    stalled.reset();
+    site.reset();
+    site.emplace(demo::SitePorts{port_of(kWeatherHost), port_of(kRadioHost)}, 10'000);
+  }
+  // The weather port's server takes the request and never answers.
+  void stall_weather() {
+    site.reset();
+    site.emplace(demo::SitePorts{0, port_of(kRadioHost)}, 10'000);
+    stalled.emplace(port_of(kWeatherHost));
+    stalled->serve("/index.php", {.body = "x", .delay = -1ms});
+  }
+  std::optional<demo::DemoSite> site;
+  std::optional<TestServer> stalled;
   SoundSink sink;
 };
 World& world() {
@@ -116,31 +129,14 @@ struct Run {
   double startup = 0;
 };
 
-std::map<std::string, std::vector<double>> baseline_figures;
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-void report(benchmark::State& state, const std::string& figure, double value, bool is_baseline) {
-  state.counters[figure] = value;
-  if (is_baseline) {
-    baseline_figures[figure].push_back(value);
-  } else if (!baseline_figures[figure].empty()) {
-    state.counters[figure + "_ratio"] = value / median(baseline_figures[figure]);
-  }
-}
-
 void BM_StartupAndMemory(benchmark::State& state, const Contender* who) {
   world();
   for (auto _ : state) {
     Run run(*who);
     state.SetIterationTime(run.startup);
-    report(state, "startup_ms", run.startup * 1000, who == &kBaseline);
+    state.counters["startup_ms"] = run.startup * 1000;
     pump_for(20s);  // both pages loaded, the radio playing
-    report(state, "pss_mib", pss_mib(run.program->pid()), who == &kBaseline);
+    state.counters["pss_mib"] = pss_mib(run.program->pid());
   }
 }
 BENCHMARK_CAPTURE(BM_StartupAndMemory, Baseline, &kBaseline)
@@ -174,12 +170,27 @@ BENCHMARK(BM_VelumoCpuAfterTheFirstMinute)
     ->Repetitions(5)
     ->Unit(benchmark::kSecond);
 
+// CPU of Velumo's own process for 10 s while its refresh tick waits for a
+// weather page whose server never answers (the first tick falls due at 2 s).
+void BM_VelumoCpuWhileThePageStaysBusy(benchmark::State& state) {
+  world().stall_weather();
+  for (auto _ : state) {
+    Run run(kVelumo);
+    pump_for(std::chrono::milliseconds(3'000) -
+             std::chrono::milliseconds(static_cast<int>(run.startup * 1000)));
+    const double before = cpu_seconds(run.program->pid());
+    pump_for(10s);
+    const double share = (cpu_seconds(run.program->pid()) - before) / 10;
+    state.SetIterationTime(10);
+    state.counters["cpu_percent"] = share * 100;
+  }
+  world().serve_demo_weather();
+}
+BENCHMARK(BM_VelumoCpuWhileThePageStaysBusy)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kSecond);
+
 }  // namespace
 }  // namespace velumo
-
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
