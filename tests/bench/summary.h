@@ -1,0 +1,184 @@
+// The report of every benchmark of the project: the console's output as it
+// runs, then one table of each figure's median against its goal, and for
+// whole-process figures the baseline's median from the same run and the
+// ratio.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace velumo::bench {
+
+/// Where a figure's median comes from: a benchmark's time or one of its
+/// counters.
+struct Source {
+  const char* benchmark;
+  const char* counter;  // nullptr: the time per iteration in ms
+};
+
+struct Figure {
+  const char* name;
+  const char* goal;
+  Source velumo;
+  Source baseline;       // {nullptr}: not compared with the baseline
+  double most;           // the goal: the value (or the ratio, with a baseline) at most
+  double most_absolute;  // a second, absolute bound on the value; 0: none
+};
+
+inline constexpr Figure kFigures[] = {
+    {"start-up, exec to first frame (ms)",
+     "<= 1.1 x baseline",
+     {"BM_StartupAndMemory/Velumo", "startup_ms"},
+     {"BM_StartupAndMemory/Baseline", "startup_ms"},
+     1.1,
+     0},
+    {"total PSS, both pages loaded, radio playing (MiB)",
+     "<= 0.7 x baseline, < 160 MB",
+     {"BM_StartupAndMemory/Velumo", "pss_mib"},
+     {"BM_StartupAndMemory/Baseline", "pss_mib"},
+     0.7,
+     160e6 / (1 << 20)},
+    {"CPU of the UI process 60-120 s, radio playing (%)",
+     "<= 0.5 %",
+     {"BM_VelumoCpuAfterTheFirstMinute", "cpu_percent"},
+     {nullptr, nullptr},
+     0.5,
+     0},
+    {"CPU of the UI process, weather page busy 10 s (%)",
+     "<= 2 %",
+     {"BM_VelumoCpuWhileThePageStaysBusy", "cpu_percent"},
+     {nullptr, nullptr},
+     2,
+     0},
+    {"  the same, the host's wait alone (%)",
+     "<= 2 %",
+     {"BM_WaitForBusyPage10s", "cpu_percent"},
+     {nullptr, nullptr},
+     2,
+     0},
+    {"play, 10,000-element XHTML page (ms)",
+     "< 50 ms",
+     {"BM_PlayXhtml10000Elements", nullptr},
+     {nullptr, nullptr},
+     50,
+     0},
+    {"play, demo weather page (ms)",
+     "< 10 ms",
+     {"BM_PlayDemoWeatherPage", nullptr},
+     {nullptr, nullptr},
+     10,
+     0},
+    {"  the same, just after the weather changed: decodes the picture (ms)",
+     "-",
+     {"BM_PlayDemoWeatherPageAfterAChange", nullptr},
+     {nullptr, nullptr},
+     0,
+     0},
+    {"shape update, normal window (ms)",
+     "< 5 ms",
+     {"BM_ShapeUpdateNormalWindow", nullptr},
+     {nullptr, nullptr},
+     5,
+     0},
+    {"shape update, 1-px checkerboard page (ms)",
+     "< 50 ms",
+     {"BM_ShapeUpdateCheckerboardPage", nullptr},
+     {nullptr, nullptr},
+     50,
+     0},
+};
+
+inline double in_ms(const benchmark::BenchmarkReporter::Run& run) {
+  const double seconds =
+      run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+  return seconds * 1000;
+}
+
+/// The console's report, keeping each benchmark's median (or its one run).
+class Summary : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+      const bool only_run = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+      if (!median && !only_run) continue;
+      if (run.error_occurred) continue;
+      Values& values = found_[run.run_name.function_name];
+      values["time"] = in_ms(run);
+      for (const auto& [name, counter] : run.counters) values[name] = counter.value;
+    }
+  }
+
+  /// Writes the medians kept, one "benchmark<TAB>value name<TAB>value" a line.
+  void save(const std::string& path) const {
+    std::ofstream out(path);
+    for (const auto& [bench, values] : found_) {
+      for (const auto& [name, value] : values)
+        out << bench << '\t' << name << '\t' << value << '\n';
+    }
+  }
+  /// Adds the medians that save() wrote.
+  void load(const std::string& path) {
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+      const auto first = line.find('\t'), second = line.rfind('\t');
+      if (first == std::string::npos || first == second) continue;
+      found_[line.substr(0, first)][line.substr(first + 1, second - first - 1)] =
+          std::stod(line.substr(second + 1));
+    }
+  }
+
+  void print_table() const {
+    std::printf(
+        "\n| figure | goal | baseline | Velumo | ratio | met |\n|---|---|---|---|---|---|\n");
+    for (const Figure& figure : kFigures) {
+      const double* value = find(figure.velumo);
+      const double* base = figure.baseline.benchmark ? find(figure.baseline) : nullptr;
+      std::string base_text = "", ratio_text = "", met = "not measured";
+      std::string value_text = value ? format(*value) : "-";
+      if (value && figure.baseline.benchmark) {
+        if (base) {
+          const double ratio = *value / *base;
+          base_text = format(*base);
+          ratio_text = format(ratio);
+          const bool within =
+              ratio <= figure.most && (figure.most_absolute == 0 || *value < figure.most_absolute);
+          met = within ? "yes" : "no";
+        }
+      } else if (value && figure.most == 0) {
+        met = "for reference";
+      } else if (value) {
+        met = *value <= figure.most ? "yes" : "no";
+      }
+      std::printf("| %s | %s | %s | %s | %s | %s |\n", figure.name, figure.goal, base_text.c_str(),
+                  value_text.c_str(), ratio_text.c_str(), met.c_str());
+    }
+  }
+
+ private:
+  using Values = std::map<std::string, double>;
+
+  const double* find(const Source& source) const {
+    auto bench = found_.find(source.benchmark);
+    if (bench == found_.end()) return nullptr;
+    auto value = bench->second.find(source.counter ? source.counter : "time");
+    return value == bench->second.end() ? nullptr : &value->second;
+  }
+
+  static std::string format(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, value < 10 ? "%.2f" : "%.0f", value);
+    return text;
+  }
+
+  std::map<std::string, Values> found_;
+};
+
+}  // namespace velumo::bench
