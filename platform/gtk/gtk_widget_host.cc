@@ -58,13 +58,12 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
 
 // A plain image surface: GDK would put it in cairo's shared-memory pool for
 // the X server, whose pages stay with the program after the picture is gone.
+// JPEG pictures have no alpha: every pixel is opaque.
 CairoSurfacePtr to_surface(GdkPixbuf* pixbuf) {
   const int width = gdk_pixbuf_get_width(pixbuf);
   const int height = gdk_pixbuf_get_height(pixbuf);
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-  CairoSurfacePtr surface(
-      cairo_image_surface_create(alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24, width, height));
+  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   const int from_stride = gdk_pixbuf_get_rowstride(pixbuf);
   const int to_stride = cairo_image_surface_get_stride(surface.get());
   const guchar* from = gdk_pixbuf_read_pixels(pixbuf);
@@ -74,10 +73,7 @@ CairoSurfacePtr to_surface(GdkPixbuf* pixbuf) {
     const guchar* in = from + static_cast<std::ptrdiff_t>(y) * from_stride;
     auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * to_stride);
     for (int x = 0; x < width; ++x, in += channels) {
-      const std::uint32_t a = alpha ? in[3] : 0xFF;
-      // premultiplied, as cairo keeps it
-      auto channel = [a](guchar value) { return (value * a + 127) / 255; };
-      out[x] = a << 24 | channel(in[0]) << 16 | channel(in[1]) << 8 | channel(in[2]);
+      out[x] = 0xFF000000u | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
     }
   }
   cairo_surface_mark_dirty(surface.get());

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -26,14 +28,20 @@ bool run_adapter_benchmarks(const std::vector<char*>& arguments, const std::stri
   argv.insert(argv.end(), arguments.begin() + 1, arguments.end());
   argv.push_back(nullptr);
   pid_t child = 0;
-  if (posix_spawn(&child, VELUMO_ADAPTER_BENCH, nullptr, nullptr, argv.data(), environ) != 0) {
-    std::perror("velumo_bench: starting " VELUMO_ADAPTER_BENCH);
+  const int spawned =
+      posix_spawn(&child, VELUMO_ADAPTER_BENCH, nullptr, nullptr, argv.data(), environ);
+  unsetenv("VELUMO_BENCH_RESULTS");
+  if (spawned != 0) {
+    std::fprintf(stderr, "velumo_bench: starting %s: %s\n", VELUMO_ADAPTER_BENCH,
+                 std::strerror(spawned));
     return false;
   }
   int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-  }
-  unsetenv("VELUMO_BENCH_RESULTS");
+  pid_t waited = 0;
+  do {
+    waited = waitpid(child, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  if (waited < 0) return false;
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 

@@ -150,42 +150,40 @@ BENCHMARK_CAPTURE(BM_StartupAndMemory, Velumo, &kVelumo)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-// CPU of Velumo's own process from 60 s to 120 s after start, radio playing.
-void BM_VelumoCpuAfterTheFirstMinute(benchmark::State& state) {
-  world();
+// Velumo's own CPU share (one core = 100) over `length`, from `from` after
+// its start: one run for each repetition.
+void measure_cpu(benchmark::State& state, std::chrono::seconds from, std::chrono::seconds length) {
   for (auto _ : state) {
     Run run(kVelumo);
-    pump_for(std::chrono::milliseconds(60'000) -
+    pump_for(std::chrono::duration_cast<std::chrono::milliseconds>(from) -
              std::chrono::milliseconds(static_cast<int>(run.startup * 1000)));
     const double before = cpu_seconds(run.program->pid());
-    pump_for(60s);
-    const double share = (cpu_seconds(run.program->pid()) - before) / 60;
-    state.SetIterationTime(60);
+    pump_for(length);
+    const double share = (cpu_seconds(run.program->pid()) - before) / length.count();
+    state.SetIterationTime(static_cast<double>(length.count()));
     state.counters["cpu_percent"] = share * 100;
   }
 }
+
+// From 60 s to 120 s after start, radio playing.
+void BM_VelumoCpuAfterTheFirstMinute(benchmark::State& state) {
+  world();
+  measure_cpu(state, 60s, 60s);
+}
+
+// For 10 s while the refresh tick waits for a weather page whose server never
+// answers (the first tick falls due at 2 s).
+void BM_VelumoCpuWhileThePageStaysBusy(benchmark::State& state) {
+  world().stall_weather();
+  measure_cpu(state, 3s, 10s);
+  world().serve_demo_weather();
+}
+
 BENCHMARK(BM_VelumoCpuAfterTheFirstMinute)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)
     ->Unit(benchmark::kSecond);
-
-// CPU of Velumo's own process for 10 s while its refresh tick waits for a
-// weather page whose server never answers (the first tick falls due at 2 s).
-void BM_VelumoCpuWhileThePageStaysBusy(benchmark::State& state) {
-  world().stall_weather();
-  for (auto _ : state) {
-    Run run(kVelumo);
-    pump_for(std::chrono::milliseconds(3'000) -
-             std::chrono::milliseconds(static_cast<int>(run.startup * 1000)));
-    const double before = cpu_seconds(run.program->pid());
-    pump_for(10s);
-    const double share = (cpu_seconds(run.program->pid()) - before) / 10;
-    state.SetIterationTime(10);
-    state.counters["cpu_percent"] = share * 100;
-  }
-  world().serve_demo_weather();
-}
 BENCHMARK(BM_VelumoCpuWhileThePageStaysBusy)
     ->UseManualTime()
     ->Iterations(1)
