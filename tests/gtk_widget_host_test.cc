@@ -360,6 +360,29 @@ TEST_F(ColourKeyTest, LeavingTheLayeredStyleRestoresTheWholeWindow) {
   EXPECT_TRUE(shown_at(10, 4));
 }
 
+// The picture's own pixels count too: where they have the key colour the
+// window lets the pointer through, whichever colour the key is set to later.
+TEST_F(ColourKeyTest, PicturePixelsOfTheKeyColourAreCutOutToo) {
+  host.SetWindowLongA(host.window_handle(), GWL_EXSTYLE, 0);
+  host.update_shape();
+  pump_for(100ms);
+  const std::uint32_t picture = probe.screen_pixel(kClient.left + 200, kClient.top + 150);
+  ASSERT_TRUE(looks_like(picture, kGreen)) << std::hex << picture;
+  const ColorRef picture_key = (picture >> 16 & 0xFF) | (picture & 0xFF00) | (picture & 0xFF) << 16;
+
+  for (ColorRef key : {picture_key, kKey, picture_key}) {
+    host.set_background_colour(key);
+    const WindowHandle window = host.window_handle();
+    host.SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LAYERED);
+    ASSERT_TRUE(host.SetLayeredWindowAttributes(window, key, 0, LWA_COLORKEY));
+    host.update_shape();
+    const bool picture_stays = key != picture_key;
+    EXPECT_EQ(shown_at(200, 150), picture_stays) << "key " << std::hex << key;
+    EXPECT_EQ(takes_input_at(200, 150), picture_stays) << "key " << std::hex << key;
+    EXPECT_TRUE(shown_at(650, 150)) << "the page stays, key " << std::hex << key;
+  }
+}
+
 TEST_F(ColourKeyTest, CheckerboardPageOfTheKeyColourIsShapedWhole) {
   server.serve("/checker",
                {.body = "<html><body style=\"margin:0\"><canvas id=c width=200 height=100></canvas>"

@@ -23,4 +23,8 @@ struct ShapeRect {
 std::vector<ShapeRect> shape_without_key(const std::uint32_t* pixels, int width, int height,
                                          int stride, std::uint32_t key_rgb);
 
+/// The opposite: covers every pixel whose colour is `rgb`, in the same order.
+std::vector<ShapeRect> shape_of_colour(const std::uint32_t* pixels, int width, int height,
+                                       int stride, std::uint32_t rgb);
+
 }  // namespace velumo::gtk

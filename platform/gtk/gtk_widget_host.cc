@@ -3,10 +3,12 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -56,27 +58,115 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   }
 }
 
-// A plain image surface: GDK would put it in cairo's shared-memory pool for
-// the X server, whose pages stay with the program after the picture is gone.
-// JPEG pictures have no alpha: every pixel is opaque.
-CairoSurfacePtr to_surface(GdkPixbuf* pixbuf) {
+// Pictures go to the X server in strips of this many rows, so that no copy
+// of the whole picture is made on our side on the way.
+constexpr int kUploadRows = 64;
+
+// Copies rows [first, first + count) of `pixbuf` into the top of `image`
+// (CAIRO_FORMAT_RGB24, as wide and at least `count` rows high). JPEG
+// pictures have no alpha: every pixel is opaque.
+void copy_rows(GdkPixbuf* pixbuf, int first, int count, cairo_surface_t* image) {
   const int width = gdk_pixbuf_get_width(pixbuf);
-  const int height = gdk_pixbuf_get_height(pixbuf);
   const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   const int from_stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const int to_stride = cairo_image_surface_get_stride(surface.get());
+  const int to_stride = cairo_image_surface_get_stride(image);
   const guchar* from = gdk_pixbuf_read_pixels(pixbuf);
-  unsigned char* to = cairo_image_surface_get_data(surface.get());
-  if (!to) return surface;  // out of memory: cairo's error surface paints nothing
-  for (int y = 0; y < height; ++y) {
-    const guchar* in = from + static_cast<std::ptrdiff_t>(y) * from_stride;
+  cairo_surface_flush(image);
+  unsigned char* to = cairo_image_surface_get_data(image);
+  for (int y = 0; y < count; ++y) {
+    const guchar* in = from + static_cast<std::ptrdiff_t>(first + y) * from_stride;
     auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * to_stride);
     for (int x = 0; x < width; ++x, in += channels) {
       out[x] = 0xFF000000u | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
     }
   }
-  cairo_surface_mark_dirty(surface.get());
+  cairo_surface_mark_dirty(image);
+}
+
+// A plain image surface holding the picture whole, from `pixbuf` or else read
+// back from `source`; null when memory runs out.
+CairoSurfacePtr image_of(GdkPixbuf* pixbuf, cairo_surface_t* source, int width, int height) {
+  CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  if (pixbuf) {
+    copy_rows(pixbuf, 0, height, image.get());
+  } else {
+    CairoPtr cairo(cairo_create(image.get()));
+    cairo_set_source_surface(cairo.get(), source, 0, 0);
+    cairo_set_operator(cairo.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cairo.get());
+  }
+  cairo_surface_flush(image.get());
+  return image;
+}
+
+// Whether rows of cairo's RGB24 pixels can go into `surface` through
+// XPutImage as they stand: an X pixmap of depth 24 whose pixels are 32-bit
+// words 0x00RRGGBB in this machine's byte order. cairo would take them
+// through its shared-memory pool instead, whose pages stay with the program.
+bool takes_rgb24_words(cairo_surface_t* surface) {
+  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_XLIB) return false;
+  if (cairo_xlib_surface_get_depth(surface) != 24) return false;
+  Display* display = cairo_xlib_surface_get_display(surface);
+  const Visual* visual = cairo_xlib_surface_get_visual(surface);
+  const int native_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
+  if (!visual || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+      visual->blue_mask != 0xFF || ImageByteOrder(display) != native_order)
+    return false;
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  bool words = false;
+  for (int i = 0; i < count; ++i) {
+    if (formats[i].depth == 24) words = formats[i].bits_per_pixel == 32;
+  }
+  if (formats) XFree(formats);
+  return words;
+}
+
+// Puts the first `rows` rows of `strip` into the pixmap of `surface` at row `first`.
+void put_rows(cairo_surface_t* surface, cairo_surface_t* strip, int first, int rows) {
+  Display* display = cairo_xlib_surface_get_display(surface);
+  const auto width = static_cast<unsigned>(cairo_image_surface_get_width(strip));
+  XImage* image =
+      XCreateImage(display, cairo_xlib_surface_get_visual(surface), 24, ZPixmap, 0,
+                   reinterpret_cast<char*>(cairo_image_surface_get_data(strip)), width,
+                   static_cast<unsigned>(rows), 32, cairo_image_surface_get_stride(strip));
+  if (!image) return;
+  const Drawable pixmap = cairo_xlib_surface_get_drawable(surface);
+  GC gc = XCreateGC(display, pixmap, 0, nullptr);
+  XPutImage(display, pixmap, gc, image, 0, 0, 0, first, width, static_cast<unsigned>(rows));
+  XFreeGC(display, gc);
+  image->data = nullptr;  // the strip's, not Xlib's to free
+  XDestroyImage(image);
+}
+
+// The pixels of `pixbuf` in a surface like `window`'s: on X11 a pixmap, filled
+// strip by strip. A plain image surface where the window makes none.
+CairoSurfacePtr surface_for(GdkWindow* window, GdkPixbuf* pixbuf) {
+  const int width = gdk_pixbuf_get_width(pixbuf);
+  const int height = gdk_pixbuf_get_height(pixbuf);
+  CairoSurfacePtr surface(
+      window ? gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, width, height)
+             : nullptr);
+  if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    return image_of(pixbuf, nullptr, width, height);
+  CairoSurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kUploadRows));
+  const bool direct = takes_rgb24_words(surface.get());
+  CairoPtr cairo(cairo_create(surface.get()));
+  cairo_set_operator(cairo.get(), CAIRO_OPERATOR_SOURCE);
+  for (int first = 0; first < height; first += kUploadRows) {
+    const int rows = std::min(kUploadRows, height - first);
+    copy_rows(pixbuf, first, rows, strip.get());
+    if (direct) {
+      put_rows(surface.get(), strip.get(), first, rows);
+      continue;
+    }
+    cairo_set_source_surface(cairo.get(), strip.get(), 0, first);
+    cairo_rectangle(cairo.get(), 0, first, width, rows);
+    cairo_fill(cairo.get());
+  }
+  if (direct) cairo_surface_mark_dirty(surface.get());
+  cairo_surface_flush(surface.get());
   return surface;
 }
 
@@ -87,12 +177,27 @@ DecodedPixels::DecodedPixels(GObjectPtr<GdkPixbuf> pixbuf)
       width_(gdk_pixbuf_get_width(pixbuf_.get())),
       height_(gdk_pixbuf_get_height(pixbuf_.get())) {}
 
-cairo_surface_t* DecodedPixels::surface() {
+cairo_surface_t* DecodedPixels::surface(GdkWindow* window) {
   if (!surface_) {
-    surface_ = to_surface(pixbuf_.get());
-    pixbuf_.reset();
+    surface_ = surface_for(window, pixbuf_.get());
+    if (surface_) pixbuf_.reset();
   }
   return surface_.get();
+}
+
+const std::vector<ShapeRect>& DecodedPixels::pixels_of_colour(std::uint32_t rgb) {
+  if (!coloured_ || coloured_->rgb != rgb) {
+    // Once per colour: by now the pixels may have to come back from the X server.
+    CairoSurfacePtr image = image_of(pixbuf_.get(), surface_.get(), width_, height_);
+    std::vector<ShapeRect> rects;
+    if (image) {
+      rects = shape_of_colour(
+          reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(image.get())), width_,
+          height_, cairo_image_surface_get_stride(image.get()) / 4, rgb);
+    }
+    coloured_ = Coloured{rgb, std::move(rects)};
+  }
+  return coloured_->rects;
 }
 
 std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
@@ -291,7 +396,7 @@ void GtkWidgetHost::process_pending_events() { loop_.process_pending_events(); }
 
 // ---- painting and the colour key ----
 
-gboolean GtkWidgetHost::on_draw(GtkWidget*, cairo_t* cairo, gpointer data) {
+gboolean GtkWidgetHost::on_draw(GtkWidget* widget, cairo_t* cairo, gpointer data) {
   auto* self = static_cast<GtkWidgetHost*>(data);
   gdk_cairo_set_source_rgba(cairo, &self->background_);
   cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
@@ -299,10 +404,35 @@ gboolean GtkWidgetHost::on_draw(GtkWidget*, cairo_t* cairo, gpointer data) {
   cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
   for (const auto& [id, view] : self->pictures_) {
     if (!view.picture) continue;
-    cairo_set_source_surface(cairo, view.picture->pixels()->surface(), view.left, view.top);
+    if (self->rendering_) {
+      self->paint_key_of_picture(cairo, view);
+      continue;
+    }
+    cairo_set_source_surface(cairo, view.picture->pixels()->surface(gtk_widget_get_window(widget)),
+                             view.left, view.top);
     cairo_paint(cairo);
   }
   return FALSE;  // the fixed goes on to draw its children on top
+}
+
+// For the shape only whether a pixel has the key colour counts: a picture is
+// painted as its key-coloured pixels on a plain colour that is not the key,
+// so its pixels need not come back from the X server for every shape.
+void GtkWidgetHost::paint_key_of_picture(cairo_t* cairo, const PictureView& view) {
+  auto set_colour = [&](std::uint32_t rgb) {
+    cairo_set_source_rgb(cairo, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0,
+                         (rgb & 0xFF) / 255.0);
+  };
+  DecodedPixels& pixels = *view.picture->pixels();
+  set_colour(key_rgb_ ^ 1);
+  cairo_rectangle(cairo, view.left, view.top, pixels.width(), pixels.height());
+  cairo_fill(cairo);
+  const std::vector<ShapeRect>& keyed = pixels.pixels_of_colour(key_rgb_);
+  if (keyed.empty()) return;
+  set_colour(key_rgb_);
+  for (const ShapeRect& r : keyed)
+    cairo_rectangle(cairo, view.left + r.x, view.top + r.y, r.width, r.height);
+  cairo_fill(cairo);
 }
 
 gboolean GtkWidgetHost::on_child_draw(GtkWidget*, cairo_t*, gpointer self) {

@@ -33,20 +33,29 @@
 namespace velumo::gtk {
 
 /// Pixels decoded by gdk-pixbuf, shared by every picture loaded from the same
-/// unchanged file. They become a cairo surface the first time they are
-/// painted and the pixbuf is let go: from then on each draw paints that
-/// surface as it stands.
+/// unchanged file. The first time they are painted on a window they move into
+/// an X pixmap and the pixbuf is let go: from then on the X server holds them
+/// and each draw is a copy within the server.
 class DecodedPixels {
  public:
   explicit DecodedPixels(GObjectPtr<GdkPixbuf> pixbuf);
-  /// The pixels as a cairo surface, made on the first call.
-  cairo_surface_t* surface();
+  /// The pixels as a surface of `window`'s kind, made on the first call.
+  cairo_surface_t* surface(GdkWindow* window);
+  /// Where the picture holds pixels of colour `rgb` (0xRRGGBB), as rectangles
+  /// in its own coordinates; found again only when asked for another colour.
+  const std::vector<ShapeRect>& pixels_of_colour(std::uint32_t rgb);
   int width() const { return width_; }
   int height() const { return height_; }
 
  private:
+  struct Coloured {
+    std::uint32_t rgb;
+    std::vector<ShapeRect> rects;
+  };
+
   GObjectPtr<GdkPixbuf> pixbuf_;
   CairoSurfacePtr surface_;
+  std::optional<Coloured> coloured_;
   int width_;
   int height_;
 };
@@ -158,6 +167,7 @@ class GtkWidgetHost : public WidgetHost {
   void schedule_shape_update();
   void apply_shape(const std::vector<ShapeRect>* rects);
   static gboolean on_draw(GtkWidget* widget, cairo_t* cairo, gpointer self);
+  void paint_key_of_picture(cairo_t* cairo, const PictureView& view);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
   static gboolean on_child_draw(GtkWidget*, cairo_t*, gpointer self);
