@@ -140,34 +140,51 @@ void put_rows(cairo_surface_t* surface, cairo_surface_t* strip, int first, int r
   XDestroyImage(image);
 }
 
-// The pixels of `pixbuf` in a surface like `window`'s: on X11 a pixmap, filled
-// strip by strip. A plain image surface where the window makes none.
-CairoSurfacePtr surface_for(GdkWindow* window, GdkPixbuf* pixbuf) {
+// Fills `surface` (as large as `pixbuf`) strip by strip.
+void upload(GdkPixbuf* pixbuf, cairo_surface_t* surface, cairo_surface_t* strip) {
   const int width = gdk_pixbuf_get_width(pixbuf);
   const int height = gdk_pixbuf_get_height(pixbuf);
-  CairoSurfacePtr surface(
-      window ? gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, width, height)
-             : nullptr);
-  if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    return image_of(pixbuf, nullptr, width, height);
-  CairoSurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kUploadRows));
-  const bool direct = takes_rgb24_words(surface.get());
-  CairoPtr cairo(cairo_create(surface.get()));
+  const bool direct = takes_rgb24_words(surface);
+  CairoPtr cairo(cairo_create(surface));
   cairo_set_operator(cairo.get(), CAIRO_OPERATOR_SOURCE);
   for (int first = 0; first < height; first += kUploadRows) {
     const int rows = std::min(kUploadRows, height - first);
-    copy_rows(pixbuf, first, rows, strip.get());
+    copy_rows(pixbuf, first, rows, strip);
     if (direct) {
-      put_rows(surface.get(), strip.get(), first, rows);
+      put_rows(surface, strip, first, rows);
       continue;
     }
-    cairo_set_source_surface(cairo.get(), strip.get(), 0, first);
+    cairo_set_source_surface(cairo.get(), strip, 0, first);
     cairo_rectangle(cairo.get(), 0, first, width, rows);
     cairo_fill(cairo.get());
   }
-  if (direct) cairo_surface_mark_dirty(surface.get());
-  cairo_surface_flush(surface.get());
-  return surface;
+  if (direct) cairo_surface_mark_dirty(surface);
+  cairo_surface_flush(surface);
+}
+
+// The pixels of `pixbuf` in a surface like `window`'s: on X11 a pixmap. A
+// plain image surface where the window makes none or the X server has no
+// room for it; null when memory runs out here too.
+CairoSurfacePtr surface_for(GdkWindow* window, GdkPixbuf* pixbuf) {
+  const int width = gdk_pixbuf_get_width(pixbuf);
+  const int height = gdk_pixbuf_get_height(pixbuf);
+  CairoSurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kUploadRows));
+  if (!window || cairo_surface_status(strip.get()) != CAIRO_STATUS_SUCCESS)
+    return image_of(pixbuf, nullptr, width, height);
+  // An X error would end the program: a pixmap the server cannot hold is
+  // found here, within one round trip, and left for a plain surface.
+  GdkDisplay* display = gdk_window_get_display(window);
+  gdk_x11_display_error_trap_push(display);
+  CairoSurfacePtr surface(
+      gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, width, height));
+  if (cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS)
+    upload(pixbuf, surface.get(), strip.get());
+  const bool refused = gdk_x11_display_error_trap_pop(display) != 0;
+  if (!refused && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS) return surface;
+  gdk_x11_display_error_trap_push(display);
+  surface.reset();
+  gdk_x11_display_error_trap_pop_ignored(display);
+  return image_of(pixbuf, nullptr, width, height);
 }
 
 }  // namespace
@@ -408,8 +425,9 @@ gboolean GtkWidgetHost::on_draw(GtkWidget* widget, cairo_t* cairo, gpointer data
       self->paint_key_of_picture(cairo, view);
       continue;
     }
-    cairo_set_source_surface(cairo, view.picture->pixels()->surface(gtk_widget_get_window(widget)),
-                             view.left, view.top);
+    cairo_surface_t* picture = view.picture->pixels()->surface(gtk_widget_get_window(widget));
+    if (!picture) continue;  // out of memory: the background shows
+    cairo_set_source_surface(cairo, picture, view.left, view.top);
     cairo_paint(cairo);
   }
   return FALSE;  // the fixed goes on to draw its children on top
