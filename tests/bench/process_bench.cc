@@ -58,6 +58,29 @@ double pss_mib(pid_t pid) {
   return kib / 1024;
 }
 
+// The part of pss_mib() in pages of mapped files: library code and its
+// relocations, fonts; not shared memory that merely has a name.
+double mapped_file_pss_mib(pid_t pid) {
+  double kib = 0;
+  for (pid_t member : tree(pid)) {
+    std::ifstream smaps("/proc/" + std::to_string(member) + "/smaps");
+    bool file = false;
+    for (std::string line; std::getline(smaps, line);) {
+      if (line.starts_with("Pss:")) {
+        if (file) kib += std::stod(line.substr(4));
+        continue;
+      }
+      const auto space = line.find(' ');
+      if (space == std::string::npos || line.find('-') > space) continue;  // not a mapping's head
+      const auto path = line.find(" /");
+      file = path != std::string::npos && line.compare(path + 1, 5, "/SYSV") != 0 &&
+             line.compare(path + 1, 7, "/memfd:") != 0 &&
+             line.compare(path + 1, 9, "/dev/shm/") != 0;
+    }
+  }
+  return kib / 1024;
+}
+
 double cpu_seconds(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -137,6 +160,7 @@ void BM_StartupAndMemory(benchmark::State& state, const Contender* who) {
     state.counters["startup_ms"] = run.startup * 1000;
     pump_for(20s);  // both pages loaded, the radio playing
     state.counters["pss_mib"] = pss_mib(run.program->pid());
+    state.counters["file_pss_mib"] = mapped_file_pss_mib(run.program->pid());
   }
 }
 BENCHMARK_CAPTURE(BM_StartupAndMemory, Baseline, &kBaseline)

@@ -44,6 +44,12 @@ inline constexpr Figure kFigures[] = {
      {"BM_StartupAndMemory/Baseline", "pss_mib"},
      0.7,
      160e6 / (1 << 20)},
+    {"  of it, pages of mapped files: library code and relocations, fonts (MiB)",
+     "-",
+     {"BM_StartupAndMemory/Velumo", "file_pss_mib"},
+     {"BM_StartupAndMemory/Baseline", "file_pss_mib"},
+     0,
+     0},
     {"CPU of the UI process 60-120 s, radio playing (%)",
      "<= 0.5 %",
      {"BM_VelumoCpuAfterTheFirstMinute", "cpu_percent"},
@@ -148,9 +154,7 @@ class Summary : public benchmark::ConsoleReporter {
           const double ratio = *value / *base;
           base_text = format(*base);
           ratio_text = format(ratio);
-          const bool within =
-              ratio <= figure.most && (figure.most_absolute == 0 || *value < figure.most_absolute);
-          met = within ? "yes" : "no";
+          met = meets(figure, ratio, *value);
         }
       } else if (value && figure.most == 0) {
         met = "for reference";
@@ -164,6 +168,18 @@ class Summary : public benchmark::ConsoleReporter {
 
  private:
   using Values = std::map<std::string, double>;
+
+  // Whether a figure compared with the baseline meets its goal; with two
+  // bounds, which of them it meets when not both.
+  static std::string meets(const Figure& figure, double ratio, double value) {
+    if (figure.most == 0) return "for reference";
+    const bool ratio_met = ratio <= figure.most;
+    if (figure.most_absolute == 0) return ratio_met ? "yes" : "no";
+    const bool bound_met = value < figure.most_absolute;
+    if (ratio_met == bound_met) return ratio_met ? "yes" : "no";
+    return std::string("ratio ") + (ratio_met ? "yes" : "no") + ", bound " +
+           (bound_met ? "yes" : "no");
+  }
 
   const double* find(const Source& source) const {
     auto bench = found_.find(source.benchmark);
