@@ -5,7 +5,8 @@ add_library(velumo_gtk STATIC
   platform/gtk/color_key_shape.cc
   platform/gtk/event_loop.cc
   platform/gtk/gtk_web_view.cc
-  platform/gtk/gtk_widget_host.cc)
+  platform/gtk/gtk_widget_host.cc
+  platform/gtk/picture_surface.cc)
 target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK)
 
 add_executable(velumo platform/gtk/main.cc ${PROJECT_BINARY_DIR}/generated/assets.cc)

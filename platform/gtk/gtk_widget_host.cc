@@ -3,12 +3,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/shape.h>
-#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/gtk/picture_surface.h"
 #include "platform/jpeg_check.h"
 
 namespace velumo::gtk {
@@ -58,135 +57,6 @@ void on_size_prepared(GdkPixbufLoader* loader, int width, int height, gpointer d
   }
 }
 
-// Pictures go to the X server in strips of this many rows, so that no copy
-// of the whole picture is made on our side on the way.
-constexpr int kUploadRows = 64;
-
-// Copies rows [first, first + count) of `pixbuf` into the top of `image`
-// (CAIRO_FORMAT_RGB24, as wide and at least `count` rows high). JPEG
-// pictures have no alpha: every pixel is opaque.
-void copy_rows(GdkPixbuf* pixbuf, int first, int count, cairo_surface_t* image) {
-  const int width = gdk_pixbuf_get_width(pixbuf);
-  const int channels = gdk_pixbuf_get_n_channels(pixbuf);
-  const int from_stride = gdk_pixbuf_get_rowstride(pixbuf);
-  const int to_stride = cairo_image_surface_get_stride(image);
-  const guchar* from = gdk_pixbuf_read_pixels(pixbuf);
-  cairo_surface_flush(image);
-  unsigned char* to = cairo_image_surface_get_data(image);
-  for (int y = 0; y < count; ++y) {
-    const guchar* in = from + static_cast<std::ptrdiff_t>(first + y) * from_stride;
-    auto* out = reinterpret_cast<std::uint32_t*>(to + static_cast<std::ptrdiff_t>(y) * to_stride);
-    for (int x = 0; x < width; ++x, in += channels) {
-      out[x] = 0xFF000000u | std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-    }
-  }
-  cairo_surface_mark_dirty(image);
-}
-
-// A plain image surface holding the picture whole, from `pixbuf` or else read
-// back from `source`; null when memory runs out.
-CairoSurfacePtr image_of(GdkPixbuf* pixbuf, cairo_surface_t* source, int width, int height) {
-  CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  if (pixbuf) {
-    copy_rows(pixbuf, 0, height, image.get());
-  } else {
-    CairoPtr cairo(cairo_create(image.get()));
-    cairo_set_source_surface(cairo.get(), source, 0, 0);
-    cairo_set_operator(cairo.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cairo.get());
-  }
-  cairo_surface_flush(image.get());
-  return image;
-}
-
-// Whether rows of cairo's RGB24 pixels can go into `surface` through
-// XPutImage as they stand: an X pixmap of depth 24 whose pixels are 32-bit
-// words 0x00RRGGBB in this machine's byte order. cairo would take them
-// through its shared-memory pool instead, whose pages stay with the program.
-bool takes_rgb24_words(cairo_surface_t* surface) {
-  if (cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_XLIB) return false;
-  if (cairo_xlib_surface_get_depth(surface) != 24) return false;
-  Display* display = cairo_xlib_surface_get_display(surface);
-  const Visual* visual = cairo_xlib_surface_get_visual(surface);
-  const int native_order = std::endian::native == std::endian::little ? LSBFirst : MSBFirst;
-  if (!visual || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
-      visual->blue_mask != 0xFF || ImageByteOrder(display) != native_order)
-    return false;
-  int count = 0;
-  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
-  bool words = false;
-  for (int i = 0; i < count; ++i) {
-    if (formats[i].depth == 24) words = formats[i].bits_per_pixel == 32;
-  }
-  if (formats) XFree(formats);
-  return words;
-}
-
-// Puts the first `rows` rows of `strip` into the pixmap of `surface` at row `first`.
-void put_rows(cairo_surface_t* surface, cairo_surface_t* strip, int first, int rows) {
-  Display* display = cairo_xlib_surface_get_display(surface);
-  const auto width = static_cast<unsigned>(cairo_image_surface_get_width(strip));
-  XImage* image =
-      XCreateImage(display, cairo_xlib_surface_get_visual(surface), 24, ZPixmap, 0,
-                   reinterpret_cast<char*>(cairo_image_surface_get_data(strip)), width,
-                   static_cast<unsigned>(rows), 32, cairo_image_surface_get_stride(strip));
-  if (!image) return;
-  const Drawable pixmap = cairo_xlib_surface_get_drawable(surface);
-  GC gc = XCreateGC(display, pixmap, 0, nullptr);
-  XPutImage(display, pixmap, gc, image, 0, 0, 0, first, width, static_cast<unsigned>(rows));
-  XFreeGC(display, gc);
-  image->data = nullptr;  // the strip's, not Xlib's to free
-  XDestroyImage(image);
-}
-
-// Fills `surface` (as large as `pixbuf`) strip by strip.
-void upload(GdkPixbuf* pixbuf, cairo_surface_t* surface, cairo_surface_t* strip) {
-  const int width = gdk_pixbuf_get_width(pixbuf);
-  const int height = gdk_pixbuf_get_height(pixbuf);
-  const bool direct = takes_rgb24_words(surface);
-  CairoPtr cairo(cairo_create(surface));
-  cairo_set_operator(cairo.get(), CAIRO_OPERATOR_SOURCE);
-  for (int first = 0; first < height; first += kUploadRows) {
-    const int rows = std::min(kUploadRows, height - first);
-    copy_rows(pixbuf, first, rows, strip);
-    if (direct) {
-      put_rows(surface, strip, first, rows);
-      continue;
-    }
-    cairo_set_source_surface(cairo.get(), strip, 0, first);
-    cairo_rectangle(cairo.get(), 0, first, width, rows);
-    cairo_fill(cairo.get());
-  }
-  if (direct) cairo_surface_mark_dirty(surface);
-  cairo_surface_flush(surface);
-}
-
-// The pixels of `pixbuf` in a surface like `window`'s: on X11 a pixmap. A
-// plain image surface where the window makes none or the X server has no
-// room for it; null when memory runs out here too.
-CairoSurfacePtr surface_for(GdkWindow* window, GdkPixbuf* pixbuf) {
-  const int width = gdk_pixbuf_get_width(pixbuf);
-  const int height = gdk_pixbuf_get_height(pixbuf);
-  CairoSurfacePtr strip(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, kUploadRows));
-  if (!window || cairo_surface_status(strip.get()) != CAIRO_STATUS_SUCCESS)
-    return image_of(pixbuf, nullptr, width, height);
-  // An X error would end the program: a pixmap the server cannot hold is
-  // found here, within one round trip, and left for a plain surface.
-  GdkDisplay* display = gdk_window_get_display(window);
-  gdk_x11_display_error_trap_push(display);
-  CairoSurfacePtr surface(
-      gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, width, height));
-  if (cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS)
-    upload(pixbuf, surface.get(), strip.get());
-  const bool refused = gdk_x11_display_error_trap_pop(display) != 0;
-  if (!refused && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS) return surface;
-  gdk_x11_display_error_trap_push(display);
-  surface.reset();
-  gdk_x11_display_error_trap_pop_ignored(display);
-  return image_of(pixbuf, nullptr, width, height);
-}
-
 }  // namespace
 
 DecodedPixels::DecodedPixels(GObjectPtr<GdkPixbuf> pixbuf)
@@ -196,7 +66,7 @@ DecodedPixels::DecodedPixels(GObjectPtr<GdkPixbuf> pixbuf)
 
 cairo_surface_t* DecodedPixels::surface(GdkWindow* window) {
   if (!surface_) {
-    surface_ = surface_for(window, pixbuf_.get());
+    surface_ = picture_surface(window, pixbuf_.get());
     if (surface_) pixbuf_.reset();
   }
   return surface_.get();
@@ -205,7 +75,7 @@ cairo_surface_t* DecodedPixels::surface(GdkWindow* window) {
 const std::vector<ShapeRect>& DecodedPixels::pixels_of_colour(std::uint32_t rgb) {
   if (!coloured_ || coloured_->rgb != rgb) {
     // Once per colour: by now the pixels may have to come back from the X server.
-    CairoSurfacePtr image = image_of(pixbuf_.get(), surface_.get(), width_, height_);
+    CairoSurfacePtr image = picture_image(pixbuf_.get(), surface_.get(), width_, height_);
     std::vector<ShapeRect> rects;
     if (image) {
       rects = shape_of_colour(

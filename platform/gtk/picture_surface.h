@@ -1,0 +1,28 @@
+// Decoded pictures as cairo surfaces. On X11 a picture goes into a pixmap of
+// the X server, written strip by strip so that no second copy of the whole
+// picture is made on our side, and through memory that is given back at the
+// end: cairo's own upload goes through a shared-memory pool whose pages stay
+// with the program for good.
+//
+// It handles: pictures up to the largest size decode_jpeg() lets through,
+// X servers without MIT-SHM or too far away to share memory, servers that
+// refuse a pixmap. It does not handle: pictures with alpha (JPEG has none).
+#pragma once
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gdk/gdk.h>
+
+#include "platform/gtk/glib_ptr.h"
+
+namespace velumo::gtk {
+
+/// The pixels of `pixbuf` in a surface like `window`'s: on X11 a pixmap. A
+/// plain image surface where the window makes none or the X server has no
+/// room for it; null when memory runs out here too.
+CairoSurfacePtr picture_surface(GdkWindow* window, GdkPixbuf* pixbuf);
+
+/// A plain image surface (CAIRO_FORMAT_RGB24) holding a picture whole, from
+/// `pixbuf` or else read back from `source`; null when memory runs out.
+CairoSurfacePtr picture_image(GdkPixbuf* pixbuf, cairo_surface_t* source, int width, int height);
+
+}  // namespace velumo::gtk
