@@ -178,7 +178,9 @@ TEST_F(GtkWebViewTest, DownloadsAreRefused) {
                 "document.body.appendChild(a); a.click();"
                 "setTimeout(() => { location.href = '/file.bin'; }, 300);"
                 "</script></body></html>"});
-  pump_for(1500ms);
+  // The navigation, the later of the two, asks the server for the file.
+  pump_until([&] { return server.requests("/file.bin") >= 1; });
+  pump_for(500ms);
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(err, HasSubstr("velumo: refused a download from " + server.url("/file.bin")));
   EXPECT_EQ(webkit_web_view_get_uri(web->view()), server.url("/page")) << "navigated to the file";
@@ -216,11 +218,13 @@ TEST_F(GtkWebViewTest, LocalFilesCannotBeReached) {
   load({.body = "<html><body><iframe src=\"file:///etc/hostname\"></iframe><script>"
                 "fetch('file:///etc/hostname').then(() => document.body.dataset.read = 'read',"
                 "  () => document.body.dataset.read = 'refused');"
-                "setTimeout(() => { location.href = 'file:///etc/hostname'; }, 300);"
+                "setTimeout(() => { document.body.dataset.left = 'tried';"
+                "  location.href = 'file:///etc/hostname'; }, 300);"
                 "</script></body></html>"});
-  pump_for(1500ms);
-  EXPECT_EQ(webkit_web_view_get_uri(web->view()), server.url("/page"));
   EXPECT_TRUE(page_shows(*web, "data-read=\"refused\""));
+  EXPECT_TRUE(page_shows(*web, "data-left=\"tried\""));
+  pump_for(500ms);
+  EXPECT_EQ(webkit_web_view_get_uri(web->view()), server.url("/page"));
   std::ifstream file("/etc/hostname");
   std::string hostname;
   std::getline(file, hostname);

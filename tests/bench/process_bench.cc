@@ -8,6 +8,7 @@
 
 #include <dirent.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -52,7 +53,7 @@ double pss_mib(pid_t pid) {
   for (pid_t member : tree(pid)) {
     std::ifstream rollup("/proc/" + std::to_string(member) + "/smaps_rollup");
     for (std::string line; std::getline(rollup, line);) {
-      if (line.starts_with("Pss:")) kib += std::stod(line.substr(4));
+      if (line.starts_with("Pss:")) kib += std::strtod(line.c_str() + 4, nullptr);
     }
   }
   return kib / 1024;
@@ -67,7 +68,7 @@ double mapped_file_pss_mib(pid_t pid) {
     bool file = false;
     for (std::string line; std::getline(smaps, line);) {
       if (line.starts_with("Pss:")) {
-        if (file) kib += std::stod(line.substr(4));
+        if (file) kib += std::strtod(line.c_str() + 4, nullptr);
         continue;
       }
       const auto space = line.find(' ');
