@@ -48,27 +48,24 @@ std::vector<pid_t> tree(pid_t pid) {
   return found;
 }
 
-double pss_mib(pid_t pid) {
-  double kib = 0;
-  for (pid_t member : tree(pid)) {
-    std::ifstream rollup("/proc/" + std::to_string(member) + "/smaps_rollup");
-    for (std::string line; std::getline(rollup, line);) {
-      if (line.starts_with("Pss:")) kib += std::strtod(line.c_str() + 4, nullptr);
-    }
-  }
-  return kib / 1024;
-}
+// PSS summed over a process and all below it, and the part of it in pages
+// of mapped files: library code and its relocations, fonts; not shared
+// memory that merely has a name.
+struct Pss {
+  double total_mib = 0;
+  double files_mib = 0;
+};
 
-// The part of pss_mib() in pages of mapped files: library code and its
-// relocations, fonts; not shared memory that merely has a name.
-double mapped_file_pss_mib(pid_t pid) {
-  double kib = 0;
+Pss pss_of(pid_t pid) {
+  double total = 0, files = 0;  // KiB
   for (pid_t member : tree(pid)) {
     std::ifstream smaps("/proc/" + std::to_string(member) + "/smaps");
     bool file = false;
     for (std::string line; std::getline(smaps, line);) {
       if (line.starts_with("Pss:")) {
-        if (file) kib += std::strtod(line.c_str() + 4, nullptr);
+        const double kib = std::strtod(line.c_str() + 4, nullptr);
+        total += kib;
+        if (file) files += kib;
         continue;
       }
       const auto space = line.find(' ');
@@ -79,7 +76,7 @@ double mapped_file_pss_mib(pid_t pid) {
              line.compare(path + 1, 9, "/dev/shm/") != 0;
     }
   }
-  return kib / 1024;
+  return {total / 1024, files / 1024};
 }
 
 double cpu_seconds(pid_t pid) {
@@ -160,8 +157,9 @@ void BM_StartupAndMemory(benchmark::State& state, const Contender* who) {
     state.SetIterationTime(run.startup);
     state.counters["startup_ms"] = run.startup * 1000;
     pump_for(20s);  // both pages loaded, the radio playing
-    state.counters["pss_mib"] = pss_mib(run.program->pid());
-    state.counters["file_pss_mib"] = mapped_file_pss_mib(run.program->pid());
+    const Pss pss = pss_of(run.program->pid());
+    state.counters["pss_mib"] = pss.total_mib;
+    state.counters["file_pss_mib"] = pss.files_mib;
   }
 }
 BENCHMARK_CAPTURE(BM_StartupAndMemory, Baseline, &kBaseline)
