@@ -8,7 +8,9 @@
 #include <glib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
+#include <string>
 
 namespace velumo::testing {
 
@@ -78,12 +80,26 @@ namespace {
 // error about one that is gone is no reason to end the test.
 int ignore_x_error(Display*, XErrorEvent*) { return 0; }
 
+// A busy Xvfb now and then fails a connection outright (seen in long
+// benchmark runs, with no word from the server): it is tried again for a
+// while before the caller is told.
+Display* open_display() {
+  const char* name = std::getenv("DISPLAY");
+  for (int attempt = 1; attempt <= 50; ++attempt) {
+    if (Display* display = XOpenDisplay(nullptr)) {
+      if (attempt > 1)
+        std::fprintf(stderr, "XProbe: the X display answered on attempt %d\n", attempt);
+      return display;
+    }
+    g_usleep(100'000);
+  }
+  throw std::runtime_error(std::string("cannot open the X display ") +
+                           (name ? name : "(DISPLAY unset)"));
+}
+
 }  // namespace
 
-XProbe::XProbe() : display_(XOpenDisplay(nullptr)) {
-  if (!display_) throw std::runtime_error("cannot open the X display");
-  XSetErrorHandler(ignore_x_error);
-}
+XProbe::XProbe() : display_(open_display()) { XSetErrorHandler(ignore_x_error); }
 
 XProbe::~XProbe() { XCloseDisplay(display_); }
 
