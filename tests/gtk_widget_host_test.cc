@@ -26,6 +26,14 @@ class GtkWidgetHostTest : public ::testing::Test {
 
   XWindow xid() { return static_cast<XWindow>(host.window_handle()); }
 
+  // Applies the colour-key shape and waits until the X server has it: only
+  // then does another client see it.
+  std::size_t shape_now() {
+    const std::size_t rects = host.update_shape();
+    gdk_display_sync(gdk_display_get_default());
+    return rects;
+  }
+
   void show_and_wait() {
     host.show();
     ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(host.window())); }));
@@ -309,9 +317,13 @@ class ColourKeyTest : public GtkWidgetHostTest {
     web->navigate(server.url("/page"));
     ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
     show_and_wait();
+    // The shape is made from what the views have drawn: the page first.
+    ASSERT_TRUE(pump_until([&] {
+      return probe.screen_pixel(kClient.left + 550, kClient.top + 150) == 0x0000FF &&
+             probe.screen_pixel(kClient.left + 650, kClient.top + 150) == 0x0000FE;
+    })) << "the page never showed";
     turn_on_colour_key();
-    pump_for(300ms);
-    ASSERT_GT(host.update_shape(), 0u);
+    ASSERT_GT(shape_now(), 0u);
   }
 
   bool shown_at(int x, int y) { return probe.in_shape(xid(), ShapeKind::bounding, x, y); }
@@ -346,7 +358,7 @@ TEST_F(ColourKeyTest, ClickOnACutOutPixelReachesTheWindowBelow) {
   WindowBelow below(0, 0, 1200, 900);
   show_and_wait();
   turn_on_colour_key();
-  host.update_shape();
+  shape_now();
   click_at(kClient.left + 100, kClient.top + 100);  // on the picture
   EXPECT_EQ(below.presses(), 0);
   click_at(kClient.left + 600, kClient.top + 500);  // on the cut-out background
@@ -355,7 +367,7 @@ TEST_F(ColourKeyTest, ClickOnACutOutPixelReachesTheWindowBelow) {
 
 TEST_F(ColourKeyTest, LeavingTheLayeredStyleRestoresTheWholeWindow) {
   host.SetWindowLongA(host.window_handle(), GWL_EXSTYLE, 0);
-  host.update_shape();
+  shape_now();
   EXPECT_TRUE(shown_at(800, 650));
   EXPECT_TRUE(shown_at(10, 4));
 }
@@ -364,10 +376,11 @@ TEST_F(ColourKeyTest, LeavingTheLayeredStyleRestoresTheWholeWindow) {
 // window lets the pointer through, whichever colour the key is set to later.
 TEST_F(ColourKeyTest, PicturePixelsOfTheKeyColourAreCutOutToo) {
   host.SetWindowLongA(host.window_handle(), GWL_EXSTYLE, 0);
-  host.update_shape();
-  pump_for(100ms);
-  const std::uint32_t picture = probe.screen_pixel(kClient.left + 200, kClient.top + 150);
-  ASSERT_TRUE(looks_like(picture, kGreen)) << std::hex << picture;
+  shape_now();
+  auto picture_shown = [&] { return probe.screen_pixel(kClient.left + 200, kClient.top + 150); };
+  ASSERT_TRUE(pump_until([&] { return looks_like(picture_shown(), kGreen); }))
+      << std::hex << picture_shown();
+  const std::uint32_t picture = picture_shown();
   const ColorRef picture_key = (picture >> 16 & 0xFF) | (picture & 0xFF00) | (picture & 0xFF) << 16;
 
   for (ColorRef key : {picture_key, kKey, picture_key}) {
@@ -375,7 +388,7 @@ TEST_F(ColourKeyTest, PicturePixelsOfTheKeyColourAreCutOutToo) {
     const WindowHandle window = host.window_handle();
     host.SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LAYERED);
     ASSERT_TRUE(host.SetLayeredWindowAttributes(window, key, 0, LWA_COLORKEY));
-    host.update_shape();
+    shape_now();
     const bool picture_stays = key != picture_key;
     EXPECT_EQ(shown_at(200, 150), picture_stays) << "key " << std::hex << key;
     EXPECT_EQ(takes_input_at(200, 150), picture_stays) << "key " << std::hex << key;
@@ -392,10 +405,12 @@ TEST_F(ColourKeyTest, CheckerboardPageOfTheKeyColourIsShapedWhole) {
                         "  g.fillRect(x, y, 1, 1);</script></body></html>"});
   web->navigate(server.url("/checker"));
   ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
-  pump_for(300ms);
-  const std::size_t rects = host.update_shape();
+  // A white pixel of the board where the last page had the key colour.
+  ASSERT_TRUE(pump_until([&] {
+    return probe.screen_pixel(kClient.left + 501, kClient.top + 100) == 0xFFFFFF;
+  })) << "the board never showed";
+  const std::size_t rects = shape_now();
   EXPECT_GT(rects, 10'000u);
-  probe.sync();
   EXPECT_GT(probe.shape_rects(xid(), ShapeKind::bounding), 10'000);
   EXPECT_TRUE(shown_at(501, 100));
   EXPECT_FALSE(shown_at(500, 100));

@@ -148,6 +148,7 @@ GtkWidgetHost::GtkWidgetHost() {
 GtkWidgetHost::~GtkWidgetHost() {
   for (guint source : signal_sources_) g_source_remove(source);
   if (shape_source_) g_source_remove(shape_source_);
+  if (shape_scratch_) XDestroyWindow(x_display(), shape_scratch_);
   for (auto& timer : timers_) {
     if (timer->source) g_source_remove(timer->source);
   }
@@ -380,33 +381,63 @@ std::size_t GtkWidgetHost::update_shape() {
   return rects.size();
 }
 
+// A new shape is first composed on a window of its own that nobody sees, in
+// as many requests as it takes; then it replaces the window's shapes in three
+// requests under a server grab, so no other client ever sees a half-made
+// shape, or the bounding and input shapes out of step. The order keeps every
+// drawn pixel taking input at every moment: input grows to old and new, the
+// drawn shape becomes the new one, then input follows it.
 void GtkWidgetHost::apply_shape(const std::vector<ShapeRect>* rects) {
+  GdkDisplay* gdk_display = gdk_display_get_default();
   Display* display = x_display();
   const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window_)));
-  for (int kind : {ShapeBounding, ShapeInput}) {
-    if (!rects) {
-      XShapeCombineMask(display, xid, kind, 0, 0, None, ShapeSet);
-      continue;
-    }
-    std::vector<XRectangle> chunk;
-    std::size_t done = 0;
-    do {
-      const std::size_t count = std::min(kMostRectsPerRequest, rects->size() - done);
-      chunk.clear();
-      for (std::size_t i = done; i < done + count; ++i) {
-        const ShapeRect& r = (*rects)[i];
-        chunk.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
-                                   static_cast<unsigned short>(r.width),
-                                   static_cast<unsigned short>(r.height)});
-      }
-      XShapeCombineRectangles(display, xid, kind, 0, 0, chunk.data(),
-                              static_cast<int>(chunk.size()), done == 0 ? ShapeSet : ShapeUnion,
-                              YXBanded);
-      done += count;
-    } while (done < rects->size());
+  if (!rects) {
+    gdk_x11_display_grab(gdk_display);
+    XShapeCombineMask(display, xid, ShapeInput, 0, 0, None, ShapeSet);
+    XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
+    gdk_x11_display_ungrab(gdk_display);
+    XFlush(display);
+    shaped_ = false;
+    return;
   }
+  const Window composed = shape_scratch_window();
+  std::vector<XRectangle> chunk;
+  std::size_t done = 0;
+  do {
+    const std::size_t count = std::min(kMostRectsPerRequest, rects->size() - done);
+    chunk.clear();
+    for (std::size_t i = done; i < done + count; ++i) {
+      const ShapeRect& r = (*rects)[i];
+      chunk.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
+                                 static_cast<unsigned short>(r.width),
+                                 static_cast<unsigned short>(r.height)});
+    }
+    XShapeCombineRectangles(display, composed, ShapeBounding, 0, 0, chunk.data(),
+                            static_cast<int>(chunk.size()), done == 0 ? ShapeSet : ShapeUnion,
+                            YXBanded);
+    done += count;
+  } while (done < rects->size());
+  gdk_x11_display_grab(gdk_display);
+  XShapeCombineShape(display, xid, ShapeInput, 0, 0, composed, ShapeBounding, ShapeUnion);
+  XShapeCombineShape(display, xid, ShapeBounding, 0, 0, composed, ShapeBounding, ShapeSet);
+  XShapeCombineShape(display, xid, ShapeInput, 0, 0, composed, ShapeBounding, ShapeSet);
+  gdk_x11_display_ungrab(gdk_display);
   XFlush(display);
-  shaped_ = rects != nullptr;
+  shaped_ = true;
+}
+
+unsigned long GtkWidgetHost::shape_scratch_window() {
+  if (!shape_scratch_) {
+    // Never mapped: it holds a shape and nothing else. The server keeps a
+    // shape whole, whatever the window's own size.
+    Display* display = x_display();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    shape_scratch_ =
+        XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  }
+  return shape_scratch_;
 }
 
 // ---- the user32 calls ----

@@ -99,7 +99,8 @@ class GtkWidgetHost : public WidgetHost {
   /// The event loop that waits and handlers run through.
   EventLoop& loop() { return loop_; }
   /// Recomputes and applies the colour-key shape now; returns the number of
-  /// rectangles that make it (none while no colour key is set).
+  /// rectangles that make it (none while no colour key is set). The requests
+  /// are sent; another client sees the new shape after a round trip of ours.
   std::size_t update_shape();
 
   // ^WidgetHost
@@ -166,6 +167,8 @@ class GtkWidgetHost : public WidgetHost {
   ViewId next_view() { return ViewId{next_view_++}; }
   void schedule_shape_update();
   void apply_shape(const std::vector<ShapeRect>* rects);
+  /// An unmapped X window on which a new shape is composed before it is swapped in.
+  unsigned long shape_scratch_window();
   static gboolean on_draw(GtkWidget* widget, cairo_t* cairo, gpointer self);
   void paint_key_of_picture(cairo_t* cairo, const PictureView& view);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -194,6 +197,7 @@ class GtkWidgetHost : public WidgetHost {
   bool shaped_ = false;
   bool rendering_ = false;
   guint shape_source_ = 0;
+  unsigned long shape_scratch_ = 0;  // X window id, made on first use
   gint64 last_shape_update_ = 0;
   std::vector<guint> signal_sources_;
 };
