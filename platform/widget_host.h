@@ -1,11 +1,9 @@
 // The window host: the one top-level window with its child views, timers,
 // pictures, the event pump, the program directory and the pointer.
 //
-// All operations are called on the user-interface thread. The five calls
-// named after user32 functions keep their Windows meaning, arguments and
-// constants on every platform; an adapter that is not on Windows emulates
-// them on its own window system. Their results are returned as Windows
-// returns them and nobody is required to check them.
+// All operations are called on the user-interface thread. The user32 calls
+// that the widget window makes directly are a port of their own
+// (platform/user32.h).
 //
 // Failures: an operation that fails throws velumo::Error (platform/error.h).
 // Handlers that the host calls (the load step, timer ticks) may throw; the
@@ -35,13 +33,6 @@ constexpr ColorRef rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 /// The native handle of the top-level window, as the user32 calls take it.
 using WindowHandle = std::uintptr_t;
-
-// The Windows constants the user32 calls are made with. (On Windows these
-// names are also macros: adapters there include this header first.)
-inline constexpr int GWL_EXSTYLE = -20;                 ///< Index of the extended style.
-inline constexpr std::int32_t WS_EX_LAYERED = 0x80000;  ///< Extended style: layered window.
-inline constexpr std::uint32_t LWA_COLORKEY = 1;        ///< Layered attribute: use the key.
-inline constexpr std::uint32_t MOUSEEVENTF_LEFTUP = 4;  ///< Mouse event: left button up.
 
 /// A rectangle in pixels.
 struct PixelRect {
@@ -99,21 +90,8 @@ class WidgetHost {
 
   /// Fills the client area with `colour`.
   virtual void set_background_colour(ColorRef colour) = 0;
-  /// The native handle of the top-level window.
+  /// The native handle of the top-level window, as the user32 calls take it.
   virtual WindowHandle window_handle() = 0;
-  /// user32 GetWindowLongA: the window's long value at `index` (GWL_EXSTYLE: the extended style).
-  virtual std::int32_t GetWindowLongA(WindowHandle window, int index) = 0;
-  /// user32 SetWindowLongA: sets the long value at `index`; returns the previous value.
-  virtual std::int32_t SetWindowLongA(WindowHandle window, int index, std::int32_t value) = 0;
-  /// user32 SetLayeredWindowAttributes: with LWA_COLORKEY, pixels of `key` are not drawn and let
-  /// input through.
-  virtual bool SetLayeredWindowAttributes(WindowHandle window, ColorRef key, std::uint8_t alpha,
-                                          std::uint32_t flags) = 0;
-  /// user32 SetCursorPos: puts the pointer at screen pixel (x, y).
-  virtual bool SetCursorPos(int x, int y) = 0;
-  /// user32 mouse_event: with MOUSEEVENTF_LEFTUP, a left-button release where the pointer stands.
-  virtual void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
-                           std::uint32_t data, std::uintptr_t extra_info) = 0;
   /// Switches `timer` off: it ticks no more. Switching off a timer that is off does nothing.
   virtual void stop_timer(TimerId timer) = 0;
   /// Handles every event pending now (ticks, input, the web views' work), then returns; sleeps

@@ -11,7 +11,9 @@
 namespace velumo {
 namespace {
 
+using ::testing::Each;
 using ::testing::ElementsAre;
+using testing::FakeUser32;
 using testing::FakeWebView;
 using testing::FakeWidgetHost;
 using ::testing::HasSubstr;
@@ -26,12 +28,12 @@ class Form1Test : public ::testing::Test {
     for (const SceneRule& rule : kSceneRules) {
       host.add_file(std::string(FakeWidgetHost::kProgramDirectory) + std::string(rule.file_name));
     }
-    host.set_ex_style(0x100);
+    user32.set_ex_style(0x100);
   }
 
   // Builds the window, runs its load step and forgets the calls so far.
   void start() {
-    form.emplace(host, page_addresses("weather.test", "radio.test:8632"), kBackdrop);
+    form.emplace(host, user32, page_addresses("weather.test", "radio.test:8632"), kBackdrop);
     form->run();
     web().document = std::vector<PageElement>{{"HTML", kSunnyPage}};
     host.calls.clear();
@@ -45,15 +47,21 @@ class Form1Test : public ::testing::Test {
         std::count_if(host.calls.begin(), host.calls.end(),
                       [&](const std::string& call) { return call.starts_with(prefix); }));
   }
+  // Where `call` first stands in the log, or -1.
+  int first(const std::string& call) const {
+    auto found = std::find(host.calls.begin(), host.calls.end(), call);
+    return found == host.calls.end() ? -1 : static_cast<int>(found - host.calls.begin());
+  }
   int nudges() const { return count("SetCursorPos(500, 500)"); }
   int updates() const { return count("set_text("); }
 
   FakeWidgetHost host;
+  FakeUser32 user32{host.calls};
   std::optional<Form1> form;
 };
 
 TEST_F(Form1Test, BuildsTheWindowFromItsLayout) {
-  Form1 form(host, page_addresses("weather.test", "radio.test"), kBackdrop);
+  Form1 form(host, user32, page_addresses("weather.test", "radio.test"), kBackdrop);
   EXPECT_THAT(host.calls, ElementsAre("create_window(Velumo, 98, 97, 832, 691)",
                                       "decode_picture(the default backdrop, 2 bytes)",
                                       "add_picture_view(0, 8) -> view1",
@@ -63,7 +71,7 @@ TEST_F(Form1Test, BuildsTheWindowFromItsLayout) {
 }
 
 TEST_F(Form1Test, LoadStepCallsInOrderWithAFreshHandleEachTime) {
-  Form1 form(host, page_addresses("127.0.0.1:8631", "127.0.0.1:8632"), kBackdrop);
+  Form1 form(host, user32, page_addresses("127.0.0.1:8631", "127.0.0.1:8632"), kBackdrop);
   host.calls.clear();
   EXPECT_EQ(form.run(), 0);
   EXPECT_THAT(
@@ -77,19 +85,26 @@ TEST_F(Form1Test, LoadStepCallsInOrderWithAFreshHandleEachTime) {
                   "web_view[1].navigate(http://127.0.0.1:8632/)", "add_timer(2000) -> timer0",
                   "add_timer(60000) -> timer1"));
   EXPECT_TRUE(host.errors().empty());
+  EXPECT_EQ(user32.colour_key(), Form1::kKeyColour);
 }
 
 TEST_F(Form1Test, RefreshTickWaitsNudgesThenUpdatesTheScene) {
   start();
+  web().is_busy = [&] { return host.now() < 2100ms; };
+  std::vector<std::pair<int, int>> pointer_while_busy;
+  host.on_pending_events = [&] { pointer_while_busy.push_back(user32.pointer()); };
   host.advance(2s);
-  EXPECT_THAT(host.calls, ElementsAre("web_view[0].busy()", "SetCursorPos(500, 500)",
-                                      "mouse_event(4, 0, 0, 0, 0)", "web_view[0].element_count()",
-                                      "web_view[0].tag_name(0)", "web_view[0].inner_html(0)",
-                                      "set_text(view2, " + kSunnyPage + ")", "text(view2)",
-                                      "program_directory()", "load_picture(/opt/velumo/sunny.jpg)",
-                                      "set_picture(view1, /opt/velumo/sunny.jpg)", "text(view2)",
-                                      "text(view2)", "text(view2)"));
-  EXPECT_EQ(host.pointer(), std::make_pair(500, 500));
+  EXPECT_FALSE(pointer_while_busy.empty()) << "the tick did not wait for the page";
+  EXPECT_THAT(pointer_while_busy, Each(std::make_pair(0, 0))) << "a nudge while the page is busy";
+  EXPECT_EQ(user32.pointer(), std::make_pair(500, 500));
+  EXPECT_EQ(user32.releases(), 1);
+  EXPECT_EQ(host.text(ViewId{2}), kSunnyPage);
+  EXPECT_EQ(host.picture_source(ViewId{1}), "/opt/velumo/sunny.jpg");
+  // The pointer is put in place and released before the page is read.
+  const int moved = first("SetCursorPos(500, 500)"), released = first("mouse_event(4, 0, 0, 0, 0)");
+  ASSERT_GE(moved, 0);
+  EXPECT_LT(moved, released);
+  EXPECT_LT(released, first("web_view[0].element_count()"));
 }
 
 TEST_F(Form1Test, TicksEveryTwoSecondsForAMinuteThenNeverAgain) {

@@ -7,8 +7,10 @@
 #include <cstring>
 
 #include "platform/error.h"
+#include "platform/gtk/x11_user32.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/test_server.h"
+#include "widget/form1.h"
 
 namespace velumo::gtk {
 namespace {
@@ -40,15 +42,10 @@ class GtkWidgetHostTest : public ::testing::Test {
     pump_for(200ms);
   }
 
-  void turn_on_colour_key() {
-    host.set_background_colour(kKey);
-    const WindowHandle window = host.window_handle();
-    host.SetWindowLongA(window, GWL_EXSTYLE,
-                        host.GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
-    ASSERT_TRUE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY));
-  }
+  void turn_on_colour_key() { set_colour_key(host, user32, kKey); }
 
   GtkWidgetHost host;
+  X11User32 user32{host};
   XProbe probe;
 };
 
@@ -91,10 +88,10 @@ TEST_F(GtkWidgetHostTest, HiddenWebViewIsNeverShownYetLoads) {
 
 TEST_F(GtkWidgetHostTest, PointerCallsMoveThePointerAndRelease) {
   show_and_wait();
-  EXPECT_TRUE(host.SetCursorPos(500, 500));
-  host.mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  EXPECT_TRUE(user32.SetCursorPos(500, 500));
+  user32.mouse_event(user32::kMouseEventLeftUp, 0, 0, 0, 0);
   EXPECT_EQ(probe.pointer(), std::make_pair(500, 500));
-  host.SetCursorPos(12, 34);
+  user32.SetCursorPos(12, 34);
   EXPECT_EQ(probe.pointer(), std::make_pair(12, 34));
 }
 
@@ -291,12 +288,13 @@ TEST_F(GtkWidgetHostTest, ClosingWhileATickWaitsEndsRunCleanly) {
 
 TEST_F(GtkWidgetHostTest, UserCallsKeepTheirWindowsMeaning) {
   const WindowHandle window = host.window_handle();
-  EXPECT_EQ(host.GetWindowLongA(window, GWL_EXSTYLE), 0);
-  EXPECT_FALSE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY)) << "not layered yet";
-  EXPECT_EQ(host.SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LAYERED | 0x8), 0);
-  EXPECT_EQ(host.GetWindowLongA(window, GWL_EXSTYLE), WS_EX_LAYERED | 0x8);
-  EXPECT_TRUE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY));
-  EXPECT_FALSE(host.SetLayeredWindowAttributes(window + 1, kKey, 0, LWA_COLORKEY))
+  EXPECT_EQ(user32.GetWindowLongA(window, user32::kGwlExStyle), 0);
+  EXPECT_FALSE(user32.SetLayeredWindowAttributes(window, kKey, 0, user32::kLwaColorKey))
+      << "not layered yet";
+  EXPECT_EQ(user32.SetWindowLongA(window, user32::kGwlExStyle, user32::kWsExLayered | 0x8), 0);
+  EXPECT_EQ(user32.GetWindowLongA(window, user32::kGwlExStyle), user32::kWsExLayered | 0x8);
+  EXPECT_TRUE(user32.SetLayeredWindowAttributes(window, kKey, 0, user32::kLwaColorKey));
+  EXPECT_FALSE(user32.SetLayeredWindowAttributes(window + 1, kKey, 0, user32::kLwaColorKey))
       << "not our window";
 }
 
@@ -353,7 +351,7 @@ TEST_F(ColourKeyTest, KeyPixelsAreCutOutOfShapeAndInput) {
 
 TEST_F(ColourKeyTest, ClickOnACutOutPixelReachesTheWindowBelow) {
   // Lies below the window under test: made after it would lie above.
-  host.SetWindowLongA(host.window_handle(), GWL_EXSTYLE, 0);
+  user32.SetWindowLongA(host.window_handle(), user32::kGwlExStyle, 0);
   gtk_widget_hide(GTK_WIDGET(host.window()));
   WindowBelow below(0, 0, 1200, 900);
   show_and_wait();
@@ -366,7 +364,7 @@ TEST_F(ColourKeyTest, ClickOnACutOutPixelReachesTheWindowBelow) {
 }
 
 TEST_F(ColourKeyTest, LeavingTheLayeredStyleRestoresTheWholeWindow) {
-  host.SetWindowLongA(host.window_handle(), GWL_EXSTYLE, 0);
+  user32.SetWindowLongA(host.window_handle(), user32::kGwlExStyle, 0);
   shape_now();
   EXPECT_TRUE(shown_at(800, 650));
   EXPECT_TRUE(shown_at(10, 4));
@@ -375,7 +373,7 @@ TEST_F(ColourKeyTest, LeavingTheLayeredStyleRestoresTheWholeWindow) {
 // The picture's own pixels count too: where they have the key colour the
 // window lets the pointer through, whichever colour the key is set to later.
 TEST_F(ColourKeyTest, PicturePixelsOfTheKeyColourAreCutOutToo) {
-  host.SetWindowLongA(host.window_handle(), GWL_EXSTYLE, 0);
+  user32.SetWindowLongA(host.window_handle(), user32::kGwlExStyle, 0);
   shape_now();
   auto picture_shown = [&] { return probe.screen_pixel(kClient.left + 200, kClient.top + 150); };
   ASSERT_TRUE(pump_until([&] { return looks_like(picture_shown(), kGreen); }))
@@ -386,8 +384,8 @@ TEST_F(ColourKeyTest, PicturePixelsOfTheKeyColourAreCutOutToo) {
   for (ColorRef key : {picture_key, kKey, picture_key}) {
     host.set_background_colour(key);
     const WindowHandle window = host.window_handle();
-    host.SetWindowLongA(window, GWL_EXSTYLE, WS_EX_LAYERED);
-    ASSERT_TRUE(host.SetLayeredWindowAttributes(window, key, 0, LWA_COLORKEY));
+    user32.SetWindowLongA(window, user32::kGwlExStyle, user32::kWsExLayered);
+    ASSERT_TRUE(user32.SetLayeredWindowAttributes(window, key, 0, user32::kLwaColorKey));
     shape_now();
     const bool picture_stays = key != picture_key;
     EXPECT_EQ(shown_at(200, 150), picture_stays) << "key " << std::hex << key;

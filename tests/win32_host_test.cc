@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_user32.h"
 #include "platform/win32/win32_widget_host.h"
+#include "widget/form1.h"
 
 namespace velumo::win32 {
 namespace {
@@ -102,6 +104,7 @@ class Win32HostTest : public ::testing::Test {
   std::string file_beside(const std::string& name) { return host.program_directory() + "/" + name; }
 
   Win32WidgetHost host;
+  Win32User32 user32;
 };
 
 TEST_F(Win32HostTest, ClientAreaStandsWhereItWasPlaced) {
@@ -130,11 +133,7 @@ TEST_F(Win32HostTest, TimersTickUntilSwitchedOffFromTheirOwnTick) {
 }
 
 TEST_F(Win32HostTest, ColourKeyTakesEffect) {
-  host.set_background_colour(kKey);
-  const WindowHandle window = host.window_handle();
-  host.SetWindowLongA(window, GWL_EXSTYLE,
-                      host.GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
-  EXPECT_TRUE(host.SetLayeredWindowAttributes(window, kKey, 0, LWA_COLORKEY));
+  set_colour_key(host, user32, kKey);
   show();
   EXPECT_TRUE(::GetWindowLongA(host.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
   COLORREF key = 0;
@@ -152,8 +151,8 @@ TEST_F(Win32HostTest, ColourKeyTakesEffect) {
 
 TEST_F(Win32HostTest, PointerCallsMoveThePointerAndRelease) {
   show();
-  EXPECT_TRUE(host.SetCursorPos(500, 500));
-  host.mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  EXPECT_TRUE(user32.SetCursorPos(500, 500));
+  user32.mouse_event(user32::kMouseEventLeftUp, 0, 0, 0, 0);
   POINT at{};
   GetCursorPos(&at);
   EXPECT_EQ(at.x, 500);

@@ -9,21 +9,32 @@ PageAddresses page_addresses(TextView weather_host, TextView radio_host) {
           "http://" + Text(radio_host) + Text(kRadioPagePath)};
 }
 
-Form1::Form1(WidgetHost& host, PageAddresses addresses, std::span<const std::byte> default_backdrop)
-    : host_(host), addresses_(std::move(addresses)) {
+void set_colour_key(WidgetHost& host, User32& user32, ColorRef key) {
+  host.set_background_colour(key);
+  const std::int32_t style = user32.GetWindowLongA(host.window_handle(), user32::kGwlExStyle);
+  user32.SetWindowLongA(host.window_handle(), user32::kGwlExStyle, style | user32::kWsExLayered);
+  user32.SetLayeredWindowAttributes(host.window_handle(), key, 0, user32::kLwaColorKey);
+}
+
+Form1::Form1(WidgetHost& host, User32& user32, PageAddresses addresses,
+             std::span<const std::byte> default_backdrop)
+    : host_(host), user32_(user32), addresses_(std::move(addresses)) {
   host_.create_window(kForm1Layout.caption, kForm1Layout.rect());
   for (const ViewLayout& view : kForm1Views) {
-    switch (view.kind) {
-      case ViewKind::picture:
+    switch (view.role) {
+      case ViewRole::back:
         back_ =
             host_.add_picture_view(view.rect().left, view.rect().top,
                                    host_.decode_picture(default_backdrop, "the default backdrop"));
         break;
-      case ViewKind::text:
+      case ViewRole::txt:
         txt_ = host_.add_text_field(view.rect(), view.shown, view.text);
         break;
-      case ViewKind::web:
-        (view.name == "web" ? web_ : player_) = &host_.add_web_view(view.rect(), view.shown);
+      case ViewRole::web:
+        web_ = &host_.add_web_view(view.rect(), view.shown);
+        break;
+      case ViewRole::player:
+        player_ = &host_.add_web_view(view.rect(), view.shown);
         break;
     }
   }
@@ -35,14 +46,19 @@ int Form1::run() {
 
 void Form1::load() {
   web_->navigate(addresses_.weather);
-  host_.set_background_colour(kKeyColour);
-  const std::int32_t style = host_.GetWindowLongA(host_.window_handle(), GWL_EXSTYLE);
-  host_.SetWindowLongA(host_.window_handle(), GWL_EXSTYLE, style | WS_EX_LAYERED);
-  host_.SetLayeredWindowAttributes(host_.window_handle(), kKeyColour, 0, LWA_COLORKEY);
+  set_colour_key(host_, user32_, kKeyColour);
   player_->navigate(addresses_.radio);
 
-  timer1_ = host_.add_timer(kForm1Timers[0].interval, [this] { refresh_tick(); });
-  timer2_ = host_.add_timer(kForm1Timers[1].interval, [this] { stop_tick(); });
+  for (const TimerLayout& timer : kForm1Timers) {
+    switch (timer.role) {
+      case TimerRole::refresh:
+        timer1_ = host_.add_timer(timer.interval, [this] { refresh_tick(); });
+        break;
+      case TimerRole::stop:
+        timer2_ = host_.add_timer(timer.interval, [this] { stop_tick(); });
+        break;
+    }
+  }
 }
 
 void Form1::refresh_tick() {
@@ -54,8 +70,12 @@ void Form1::refresh_tick() {
   } reset{refreshing_};
 
   while (web_->busy()) host_.process_pending_events();
-  host_.SetCursorPos(kNudgeX, kNudgeY);
-  host_.mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+  // The pointer goes to the same point every time and the left button is
+  // released there: a press that a page or the user left held (a drag begun
+  // over the widget) ends before the page is read, and whatever lies at that
+  // point sees a finished click.
+  user32_.SetCursorPos(kNudgeX, kNudgeY);
+  user32_.mouse_event(user32::kMouseEventLeftUp, 0, 0, 0, 0);
   play();
 }
 

@@ -11,10 +11,16 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/user32.h"
 #include "platform/widget_host.h"
 #include "widget/layout.h"
 
 namespace velumo {
+
+/// Turns the window's background colour into a colour key: fills the client
+/// area with `key`, adds the layered style and sets `key` as the colour key,
+/// reading the window handle afresh for each user32 call.
+void set_colour_key(WidgetHost& host, User32& user32, ColorRef key);
 
 class Form1 {
  public:
@@ -24,9 +30,11 @@ class Form1 {
   /// The key colour, pure blue: the window's background and its transparency key.
   static constexpr ColorRef kKeyColour = rgb(0, 0, 255);
 
-  /// Creates the window and its views on `host`; `default_backdrop` is the
-  /// JPEG that `back` shows until the first scene update.
-  Form1(WidgetHost& host, PageAddresses addresses, std::span<const std::byte> default_backdrop);
+  /// Creates the window and its views on `host`, which `user32` calls are
+  /// made on; `default_backdrop` is the JPEG that `back` shows until the
+  /// first scene update.
+  Form1(WidgetHost& host, User32& user32, PageAddresses addresses,
+        std::span<const std::byte> default_backdrop);
   Form1(const Form1&) = delete;
   Form1& operator=(const Form1&) = delete;
 
@@ -47,6 +55,7 @@ class Form1 {
 
  private:
   WidgetHost& host_;
+  User32& user32_;
   PageAddresses addresses_;
   ViewId back_{};
   WebView* web_ = nullptr;

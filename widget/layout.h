@@ -1,5 +1,5 @@
-// The widget window's layout: every view with its place, size, tab order and
-// first state, and the two timers. Places are kept in twips, as designed;
+// The widget window's layout: every view with its role, place, size, tab
+// order and first state, and the two timers. Places are kept in twips, as designed;
 // the host works in pixels.
 #pragma once
 
@@ -17,11 +17,16 @@ inline constexpr int kTwipsPerPixel = 15;
 /// Pixels of a length in twips.
 constexpr int pixels(int twips) { return twips / kTwipsPerPixel; }
 
-enum class ViewKind { picture, web, text };
+/// What a view is for; each role is one view of the window.
+enum class ViewRole {
+  back,    ///< the picture view with the backdrop
+  web,     ///< the web view with the weather page
+  txt,     ///< the text field that keeps the page's markup
+  player,  ///< the hidden web view that plays the radio
+};
 
 struct ViewLayout {
-  TextView name;
-  ViewKind kind;
+  ViewRole role;
   int left, top, width, height;  ///< twips, relative to the client area
   int tab_order;                 ///< -1: takes no focus
   bool shown;
@@ -42,8 +47,14 @@ struct WindowLayout {
   }
 };
 
+/// What a timer's tick does.
+enum class TimerRole {
+  refresh,  ///< Timer1: waits for the weather page, nudges the pointer, updates the scene
+  stop,     ///< Timer2: ends refreshing
+};
+
 struct TimerLayout {
-  TextView name;
+  TimerRole role;
   std::chrono::milliseconds interval;
 };
 
@@ -52,19 +63,32 @@ inline constexpr WindowLayout kForm1Layout{"Velumo", 1470, 1455, 12480, 10365}; 
 
 /// The views, beneath to above; the picture view sizes itself to its picture.
 inline constexpr std::array<ViewLayout, 4> kForm1Views{{
-    // name      kind               left  top   width  height tab  shown  text
-    {"back",   ViewKind::picture,    0,  120, 28800, 16200, -1, true,  ""},       // 0, 8, 1920 x 1080 px
-    {"web",    ViewKind::web,     2640, 2400,  2415,  1935,  0, true,  ""},       // 176, 160, 161 x 129 px
-    {"txt",    ViewKind::text,    3840, 1200,  1215,   495,  1, true,  "Text1"},  // 256, 80, 81 x 33 px
-    {"player", ViewKind::web,     3960, 4080,  4575,  2295,  2, false, ""},       // 264, 272, 305 x 153 px
+    // role              left  top   width  height tab  shown  text
+    {ViewRole::back,       0,  120, 28800, 16200, -1, true,  ""},       // 0, 8, 1920 x 1080 px
+    {ViewRole::web,     2640, 2400,  2415,  1935,  0, true,  ""},       // 176, 160, 161 x 129 px
+    {ViewRole::txt,     3840, 1200,  1215,   495,  1, true,  "Text1"},  // 256, 80, 81 x 33 px
+    {ViewRole::player,  3960, 4080,  4575,  2295,  2, false, ""},       // 264, 272, 305 x 153 px
 }};
 
 /// Both run from the window's load.
 inline constexpr std::array<TimerLayout, 2> kForm1Timers{{
-    {"Timer1", std::chrono::milliseconds(2000)},   // the refresh tick
-    {"Timer2", std::chrono::milliseconds(60000)},  // the stop tick
+    {TimerRole::refresh, std::chrono::milliseconds(2000)},   // Timer1
+    {TimerRole::stop,    std::chrono::milliseconds(60000)},  // Timer2
 }};
 // clang-format on
+
+/// Whether the views that take focus come in their tab order: the host gives
+/// focus in the order views are added.
+constexpr bool in_tab_order(const std::array<ViewLayout, 4>& views) {
+  int last = -1;
+  for (const ViewLayout& view : views) {
+    if (view.tab_order < 0) continue;
+    if (view.tab_order <= last) return false;
+    last = view.tab_order;
+  }
+  return true;
+}
+static_assert(in_tab_order(kForm1Views), "views are added in their tab order");
 
 /// Where the weather page and the radio page are, given their hosts.
 struct PageAddresses {

@@ -2,11 +2,13 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11 xext xtst)
 add_library(velumo_gtk STATIC
-  platform/gtk/color_key_shape.cc
+  platform/gtk/colour_key_shape.cc
   platform/gtk/event_loop.cc
+  platform/gtk/gtk_picture.cc
   platform/gtk/gtk_web_view.cc
   platform/gtk/gtk_widget_host.cc
-  platform/gtk/picture_surface.cc)
+  platform/gtk/picture_surface.cc
+  platform/gtk/x11_user32.cc)
 target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK)
 
 add_executable(velumo platform/gtk/main.cc ${PROJECT_BINARY_DIR}/generated/assets.cc)

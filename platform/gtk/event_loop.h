@@ -1,11 +1,10 @@
-// The one GLib main loop of the program, and the boundary where GLib calls
-// into our C++ code.
+// The one GLib main loop of the program.
 //
-// Every C callback that Velumo installs runs its C++ work through guard():
-// nothing thrown there crosses back into C. A handler that waits (for a busy
+// Every C callback that Velumo installs runs its C++ work through
+// run_guarded() (platform/event_boundary.h). A handler that waits (for a busy
 // page, for the engine's answer) waits through this loop; once the window is
-// closing such a wait throws Closing, the handler unwinds, and guard() lets
-// it go without a message.
+// closing such a wait throws Closing, the handler unwinds, and run_guarded()
+// lets it go without a message.
 #pragma once
 
 #include <glib.h>
@@ -24,10 +23,6 @@ class EventLoop {
   ~EventLoop();
   EventLoop(const EventLoop&) = delete;
   EventLoop& operator=(const EventLoop&) = delete;
-
-  /// Runs `work` and catches whatever it throws: an error becomes one line
-  /// "velumo: <what failed>: <reason>" on stderr; Closing passes silently.
-  static void guard(const std::function<void()>& work) noexcept { run_guarded(work); }
 
   /// Handles events until quit() is called; returns the status given there.
   int run();

@@ -101,7 +101,7 @@ WebEngine::WebEngine()
 }
 
 void WebEngine::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
-  EventLoop::guard([&] {
+  run_guarded([&] {
     WebKitURIRequest* request = webkit_download_get_request(download);
     std::fprintf(stderr, "velumo: refused a download from %s\n",
                  request ? webkit_uri_request_get_uri(request) : "a page");
@@ -214,7 +214,7 @@ std::optional<std::size_t> GtkWebView::find_element(TextView tag, std::size_t en
 gboolean GtkWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                       WebKitPolicyDecisionType type, gpointer) {
   gboolean handled = FALSE;
-  EventLoop::guard([&] {
+  run_guarded([&] {
     switch (type) {
       case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
@@ -259,7 +259,7 @@ GtkWidget* GtkWebView::on_create(WebKitWebView*, WebKitNavigationAction*, gpoint
 gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                     gpointer data) {
   auto* self = static_cast<GtkWebView*>(data);
-  EventLoop::guard([&] {
+  run_guarded([&] {
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
     if (g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
@@ -284,7 +284,7 @@ void GtkWebView::on_web_process_terminated(WebKitWebView* view,
                                            WebKitWebProcessTerminationReason reason,
                                            gpointer data) {
   auto* self = static_cast<GtkWebView*>(data);
-  EventLoop::guard([&] {
+  run_guarded([&] {
     const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
                       : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
                                                                            : "was ended";

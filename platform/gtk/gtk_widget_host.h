@@ -2,80 +2,33 @@
 //
 // One GtkWindow whose client area is a GtkFixed: the background colour and
 // the picture views are painted on the fixed's surface, beneath its child
-// widgets (web views and text fields). The user32 calls are emulated on X11:
-// the extended-style word is kept here, the colour key becomes an X shape
-// (bounding and input) computed from the rendered client area, and the
-// pointer calls go through XTest.
+// widgets (web views and text fields). Pictures come from gtk_picture.h, the
+// colour key's X shapes from colour_key_shape.h; the user32 calls are done
+// on X11 by X11User32 (x11_user32.h).
 //
 // It handles: one window, any number of child views, timers that may be
 // switched off from their own tick, waits that sleep instead of spinning,
 // closing the window at any moment, also while a handler waits.
-// It does not handle: other windows, Wayland without XWayland, alpha
-// (LWA_ALPHA) beyond what a compositor makes of the window's opacity.
+// It does not handle: other windows, Wayland without XWayland.
 #pragma once
 
 #include <gtk/gtk.h>
-#include <sys/stat.h>
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "platform/gtk/color_key_shape.h"
+#include "platform/gtk/colour_key_shape.h"
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/glib_ptr.h"
+#include "platform/gtk/gtk_picture.h"
 #include "platform/gtk/gtk_web_view.h"
+#include "platform/view_registry.h"
 #include "platform/widget_host.h"
 
 namespace velumo::gtk {
-
-/// Pixels decoded by gdk-pixbuf, shared by every picture loaded from the same
-/// unchanged file. The first time they are painted on a window they move into
-/// an X pixmap and the pixbuf is let go: from then on the X server holds them
-/// and each draw is a copy within the server.
-class DecodedPixels {
- public:
-  explicit DecodedPixels(GObjectPtr<GdkPixbuf> pixbuf);
-  /// The pixels as a surface of `window`'s kind, made on the first call.
-  cairo_surface_t* surface(GdkWindow* window);
-  /// Where the picture holds pixels of colour `rgb` (0xRRGGBB), as rectangles
-  /// in its own coordinates; found again only when asked for another colour.
-  const std::vector<ShapeRect>& pixels_of_colour(std::uint32_t rgb);
-  int width() const { return width_; }
-  int height() const { return height_; }
-
- private:
-  struct Coloured {
-    std::uint32_t rgb;
-    std::vector<ShapeRect> rects;
-  };
-
-  GObjectPtr<GdkPixbuf> pixbuf_;
-  CairoSurfacePtr surface_;
-  std::optional<Coloured> coloured_;
-  int width_;
-  int height_;
-};
-
-/// A picture decoded by gdk-pixbuf.
-class PixbufPicture : public Picture {
- public:
-  explicit PixbufPicture(std::shared_ptr<DecodedPixels> pixels) : pixels_(std::move(pixels)) {}
-  const std::shared_ptr<DecodedPixels>& pixels() const { return pixels_; }
-  int width() const override { return pixels_->width(); }
-  int height() const override { return pixels_->height(); }
-
- private:
-  std::shared_ptr<DecodedPixels> pixels_;
-};
-
-/// Decodes JPEG bytes; `name` names them in the error thrown when that fails.
-/// Refuses pictures too large to hold before it allocates them.
-std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
-                                           const std::string& name);
 
 class GtkWidgetHost : public WidgetHost {
  public:
@@ -98,6 +51,9 @@ class GtkWidgetHost : public WidgetHost {
   void close() { loop_.quit(0); }
   /// The event loop that waits and handlers run through.
   EventLoop& loop() { return loop_; }
+  /// Makes pixels of colour `key` in the client area transparent to the eye
+  /// and the pointer, or with nothing, ends that.
+  void set_colour_key(std::optional<ColorRef> key);
   /// Recomputes and applies the colour-key shape now; returns the number of
   /// rectangles that make it (none while no colour key is set). The requests
   /// are sent; another client sees the new shape after a round trip of ours.
@@ -112,13 +68,6 @@ class GtkWidgetHost : public WidgetHost {
   int run(std::function<void()> load) override;
   void set_background_colour(ColorRef colour) override;
   WindowHandle window_handle() override;
-  std::int32_t GetWindowLongA(WindowHandle window, int index) override;
-  std::int32_t SetWindowLongA(WindowHandle window, int index, std::int32_t value) override;
-  bool SetLayeredWindowAttributes(WindowHandle window, ColorRef key, std::uint8_t alpha,
-                                  std::uint32_t flags) override;
-  bool SetCursorPos(int x, int y) override;
-  void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
-                   std::uintptr_t extra_info) override;
   void stop_timer(TimerId timer) override;
   void process_pending_events() override;
   void set_text(ViewId field, TextView text) override;
@@ -129,22 +78,6 @@ class GtkWidgetHost : public WidgetHost {
   Text program_directory() override;
 
  private:
-  /// Who a file is: a picture loaded again from the same unchanged file
-  /// shares the pixels decoded the last time while they are still shown.
-  struct FileIdentity {
-    std::string path;
-    dev_t device;
-    ino_t inode;
-    off_t size;
-    timespec modified;
-    timespec changed;
-    bool operator==(const FileIdentity& other) const;
-  };
-  struct RecentPicture {
-    FileIdentity file;
-    std::weak_ptr<DecodedPixels> pixels;
-  };
-
   struct PictureView {
     int left;
     int top;
@@ -163,20 +96,14 @@ class GtkWidgetHost : public WidgetHost {
   };
 
   void require_window() const;
-  bool is_our_window(WindowHandle window);
-  ViewId next_view() { return ViewId{next_view_++}; }
   void schedule_shape_update();
-  void apply_shape(const std::vector<ShapeRect>* rects);
-  /// An unmapped X window on which a new shape is composed before it is swapped in.
-  unsigned long shape_scratch_window();
+  void paint(GtkWidget* widget, cairo_t* cairo);
   static gboolean on_draw(GtkWidget* widget, cairo_t* cairo, gpointer self);
-  void paint_key_of_picture(cairo_t* cairo, const PictureView& view);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
   static gboolean on_child_draw(GtkWidget*, cairo_t*, gpointer self);
   static void on_entry_changed(GtkEditable* editable, gpointer field);
   static gboolean on_timer(gpointer timer);
-  static gboolean on_shape_timeout(gpointer self);
 
   EventLoop loop_;
   WebEngine engine_;
@@ -184,21 +111,15 @@ class GtkWidgetHost : public WidgetHost {
   GtkWidget* fixed_ = nullptr;
   std::vector<SignalConnection> connections_;
   std::vector<std::unique_ptr<GtkWebView>> web_views_;
-  std::map<ViewId, PictureView> pictures_;
-  std::optional<RecentPicture> recent_picture_;
-  std::map<ViewId, std::unique_ptr<TextField>> text_fields_;
+  ViewIds view_ids_;
+  ViewRegistry<PictureView> pictures_{"picture view"};
+  PictureFiles picture_files_;
+  bool said_out_of_memory_ = false;  // a picture could not be shown
+  ViewRegistry<std::unique_ptr<TextField>> text_fields_{"text field"};
   std::vector<std::unique_ptr<Timer>> timers_;
-  int next_view_ = 1;
 
   GdkRGBA background_{1, 1, 1, 1};
-  std::int32_t ex_style_ = 0;
-  bool colour_key_on_ = false;
-  std::uint32_t key_rgb_ = 0;  // 0xRRGGBB
-  bool shaped_ = false;
-  bool rendering_ = false;
-  guint shape_source_ = 0;
-  unsigned long shape_scratch_ = 0;  // X window id, made on first use
-  gint64 last_shape_update_ = 0;
+  std::unique_ptr<ColourKeyShape> shape_;
   std::vector<guint> signal_sources_;
 };
 

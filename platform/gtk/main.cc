@@ -8,6 +8,7 @@
 #include "assets/assets.h"
 #include "generated/build_config.h"
 #include "platform/gtk/gtk_widget_host.h"
+#include "platform/gtk/x11_user32.h"
 #include "widget/form1.h"
 
 int main() {
@@ -20,7 +21,9 @@ int main() {
   if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
   try {
     velumo::gtk::GtkWidgetHost host;
-    velumo::Form1 form(host, velumo::page_addresses(velumo::kWeatherHost, velumo::kRadioHost),
+    velumo::gtk::X11User32 user32(host);
+    velumo::Form1 form(host, user32,
+                       velumo::page_addresses(velumo::kWeatherHost, velumo::kRadioHost),
                        velumo::assets::default_backdrop());
     host.set_icon(velumo::assets::icon_png());
     return form.run();

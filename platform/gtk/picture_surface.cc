@@ -93,8 +93,9 @@ class PixmapWriter {
   cairo_surface_t* strip() const {
     return cairo_surface_status(strip_.get()) == CAIRO_STATUS_SUCCESS ? strip_.get() : nullptr;
   }
-  /// Writes the first `rows` rows of the strip at row `first` of the pixmap.
-  void write(int first, int rows) {
+  /// Writes the first `rows` rows of the strip at row `first` of the pixmap;
+  /// false when Xlib could not make the image request (out of memory).
+  bool write(int first, int rows) {
     char* data = reinterpret_cast<char*>(cairo_image_surface_get_data(strip_.get()));
     const auto width = static_cast<unsigned>(width_);
     XImage* image = shared_ ? XShmCreateImage(display_, visual_, 24, ZPixmap, data, &segment_,
@@ -102,7 +103,7 @@ class PixmapWriter {
                             : XCreateImage(display_, visual_, 24, ZPixmap, 0, data, width,
                                            static_cast<unsigned>(rows), 32,
                                            cairo_image_surface_get_stride(strip_.get()));
-    if (!image) return;
+    if (!image) return false;
     if (shared_) {
       XShmPutImage(display_, pixmap_, gc_, image, 0, 0, 0, first, width,
                    static_cast<unsigned>(rows), False);
@@ -112,6 +113,7 @@ class PixmapWriter {
     }
     image->data = nullptr;  // the strip's, not Xlib's to free
     XDestroyImage(image);
+    return true;
   }
 
  private:
@@ -160,7 +162,7 @@ bool upload(GdkDisplay* display, GdkPixbuf* pixbuf, cairo_surface_t* surface) {
     for (int first = 0; first < height; first += kStripRows) {
       const int rows = std::min(kStripRows, height - first);
       copy_rows(pixbuf, first, rows, writer.strip());
-      writer.write(first, rows);
+      if (!writer.write(first, rows)) return false;
     }
     cairo_surface_mark_dirty(surface);
     return true;

@@ -1,13 +1,13 @@
 #include "platform/win32/win32_widget_host.h"
 
+#include <wincodec.h>
+
+#include <utility>
+
 #include "platform/error.h"
 #include "platform/event_boundary.h"
 #include "platform/jpeg_check.h"
 #include "platform/win32/wide_text.h"
-// Windows after our headers.
-#include <wincodec.h>
-
-#include <utility>
 
 namespace velumo::win32 {
 namespace {
@@ -292,26 +292,6 @@ void Win32WidgetHost::set_background_colour(ColorRef colour) {
 WindowHandle Win32WidgetHost::window_handle() {
   require_window();
   return reinterpret_cast<WindowHandle>(window_);
-}
-
-std::int32_t Win32WidgetHost::GetWindowLongA(WindowHandle window, int index) {
-  return ::GetWindowLongA(reinterpret_cast<HWND>(window), index);
-}
-
-std::int32_t Win32WidgetHost::SetWindowLongA(WindowHandle window, int index, std::int32_t value) {
-  return ::SetWindowLongA(reinterpret_cast<HWND>(window), index, value);
-}
-
-bool Win32WidgetHost::SetLayeredWindowAttributes(WindowHandle window, ColorRef key,
-                                                 std::uint8_t alpha, std::uint32_t flags) {
-  return ::SetLayeredWindowAttributes(reinterpret_cast<HWND>(window), key, alpha, flags) != 0;
-}
-
-bool Win32WidgetHost::SetCursorPos(int x, int y) { return ::SetCursorPos(x, y) != 0; }
-
-void Win32WidgetHost::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
-                                  std::uint32_t data, std::uintptr_t extra_info) {
-  ::mouse_event(flags, dx, dy, data, extra_info);
 }
 
 void Win32WidgetHost::set_text(ViewId id, TextView text) {

@@ -3,22 +3,21 @@
 // One top-level window whose client area carries the background colour and
 // the picture views, painted beneath its child windows: EDIT controls for
 // text fields and containers of the system's web browser control for web
-// views. Timers are SetTimer timers; pictures are decoded by WIC; the five
-// user32 calls are the real ones.
+// views. Timers are SetTimer timers; pictures are decoded by WIC. The
+// user32 calls are Win32User32's (win32_user32.h).
 //
 // It handles: one window, any number of child views, timers switched off
 // from their own tick, waits that sleep in MsgWaitForMultipleObjects, and
 // closing the window at any moment, also while a handler waits.
 #pragma once
 
-#include "platform/widget_host.h"
-// Windows after our headers: some of its macros share names with our constants.
 #include <windows.h>
 
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "platform/widget_host.h"
 #include "platform/win32/win32_web_view.h"
 
 namespace velumo::win32 {
@@ -70,13 +69,6 @@ class Win32WidgetHost : public WidgetHost {
   int run(std::function<void()> load) override;
   void set_background_colour(ColorRef colour) override;
   WindowHandle window_handle() override;
-  std::int32_t GetWindowLongA(WindowHandle window, int index) override;
-  std::int32_t SetWindowLongA(WindowHandle window, int index, std::int32_t value) override;
-  bool SetLayeredWindowAttributes(WindowHandle window, ColorRef key, std::uint8_t alpha,
-                                  std::uint32_t flags) override;
-  bool SetCursorPos(int x, int y) override;
-  void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
-                   std::uintptr_t extra_info) override;
   void stop_timer(TimerId timer) override;
   void process_pending_events() override;
   void set_text(ViewId field, TextView text) override;

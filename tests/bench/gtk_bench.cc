@@ -11,9 +11,11 @@
 #include "assets/assets.h"
 #include "demo/content.h"
 #include "platform/gtk/gtk_widget_host.h"
+#include "platform/gtk/x11_user32.h"
 #include "scene/scene_update.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/test_server.h"
+#include "widget/form1.h"
 #include "widget/layout.h"
 
 namespace velumo {
@@ -21,6 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using gtk::GtkWidgetHost;
+using gtk::X11User32;
 using testing::pump_for;
 using testing::pump_until;
 using testing::TestServer;
@@ -51,16 +54,13 @@ struct Window {
   }
 
   void colour_key() {
-    host.set_background_colour(0xFF0000);
-    const WindowHandle window = host.window_handle();
-    host.SetWindowLongA(window, GWL_EXSTYLE,
-                        host.GetWindowLongA(window, GWL_EXSTYLE) | WS_EX_LAYERED);
-    host.SetLayeredWindowAttributes(window, 0xFF0000, 0, LWA_COLORKEY);
+    set_colour_key(host, user32, Form1::kKeyColour);
     pump_for(300ms);
   }
 
   TestServer server;
   GtkWidgetHost host;
+  X11User32 user32{host};
   ViewId back{}, txt{};
   WebView* web = nullptr;
 };

@@ -8,13 +8,14 @@
 #include "platform/error.h"
 
 namespace velumo::testing {
-namespace {
 
 std::string hex(std::uint64_t value) {
   char buffer[24];
   std::snprintf(buffer, sizeof buffer, "0x%llx", static_cast<unsigned long long>(value));
   return buffer;
 }
+
+namespace {
 
 std::string id(ViewId view) { return "view" + std::to_string(static_cast<int>(view)); }
 
@@ -119,38 +120,6 @@ void FakeWidgetHost::set_background_colour(ColorRef colour) {
 WindowHandle FakeWidgetHost::window_handle() {
   calls.push_back("window_handle()");
   return kWindowHandle;
-}
-
-std::int32_t FakeWidgetHost::GetWindowLongA(WindowHandle window, int index) {
-  calls.push_back("GetWindowLongA(" + hex(window) + ", " + std::to_string(index) + ")");
-  return index == GWL_EXSTYLE ? ex_style_ : 0;
-}
-
-std::int32_t FakeWidgetHost::SetWindowLongA(WindowHandle window, int index, std::int32_t value) {
-  calls.push_back("SetWindowLongA(" + hex(window) + ", " + std::to_string(index) + ", " +
-                  hex(static_cast<std::uint32_t>(value)) + ")");
-  if (index != GWL_EXSTYLE) return 0;
-  return std::exchange(ex_style_, value);
-}
-
-bool FakeWidgetHost::SetLayeredWindowAttributes(WindowHandle window, ColorRef key,
-                                                std::uint8_t alpha, std::uint32_t flags) {
-  calls.push_back("SetLayeredWindowAttributes(" + hex(window) + ", " + hex(key) + ", " +
-                  std::to_string(alpha) + ", " + std::to_string(flags) + ")");
-  return true;
-}
-
-bool FakeWidgetHost::SetCursorPos(int x, int y) {
-  calls.push_back("SetCursorPos(" + std::to_string(x) + ", " + std::to_string(y) + ")");
-  pointer_ = {x, y};
-  return true;
-}
-
-void FakeWidgetHost::mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy,
-                                 std::uint32_t data, std::uintptr_t extra_info) {
-  calls.push_back("mouse_event(" + std::to_string(flags) + ", " + std::to_string(dx) + ", " +
-                  std::to_string(dy) + ", " + std::to_string(data) + ", " +
-                  std::to_string(extra_info) + ")");
 }
 
 void FakeWidgetHost::stop_timer(TimerId timer) {

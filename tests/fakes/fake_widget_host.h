@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/widget_host.h"
+#include "tests/fakes/fake_user32.h"
 #include "tests/fakes/fake_web_view.h"
 
 namespace velumo::testing {
@@ -70,12 +71,6 @@ class FakeWidgetHost : public WidgetHost {
   FakeWebView& web_view(std::size_t index) { return *web_views_.at(index); }
   /// Whether the timer is on.
   bool timer_running(TimerId timer) const;
-  /// The extended-style word of the window.
-  std::int32_t ex_style() const { return ex_style_; }
-  /// Sets the extended-style word the window starts with.
-  void set_ex_style(std::int32_t style) { ex_style_ = style; }
-  /// Where the pointer stands.
-  std::pair<int, int> pointer() const { return pointer_; }
 
   // ^WidgetHost
   void create_window(TextView caption, PixelRect client) override;
@@ -86,13 +81,6 @@ class FakeWidgetHost : public WidgetHost {
   int run(std::function<void()> load) override;
   void set_background_colour(ColorRef colour) override;
   WindowHandle window_handle() override;
-  std::int32_t GetWindowLongA(WindowHandle window, int index) override;
-  std::int32_t SetWindowLongA(WindowHandle window, int index, std::int32_t value) override;
-  bool SetLayeredWindowAttributes(WindowHandle window, ColorRef key, std::uint8_t alpha,
-                                  std::uint32_t flags) override;
-  bool SetCursorPos(int x, int y) override;
-  void mouse_event(std::uint32_t flags, std::uint32_t dx, std::uint32_t dy, std::uint32_t data,
-                   std::uintptr_t extra_info) override;
   void stop_timer(TimerId timer) override;
   void process_pending_events() override;
   void set_text(ViewId field, TextView text) override;
@@ -111,7 +99,6 @@ class FakeWidgetHost : public WidgetHost {
   };
 
   ViewId next_view() { return ViewId{next_view_++}; }
-  void fire_due_timers();
   void call_handler(const std::function<void()>& handler);
 
   Clock now_{0};
@@ -122,8 +109,6 @@ class FakeWidgetHost : public WidgetHost {
   std::map<ViewId, Text> texts_;
   std::vector<std::unique_ptr<FakeWebView>> web_views_;
   std::deque<Timer> timers_;  // a deque, so a tick may add timers
-  std::int32_t ex_style_ = 0;
-  std::pair<int, int> pointer_{0, 0};
 };
 
 }  // namespace velumo::testing

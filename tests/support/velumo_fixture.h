@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -60,6 +61,12 @@ class VelumoTest : public ::testing::Test {
     radio.emplace(radio_port);
     radio->serve("/", {.body = "<html><body>radio</body></html>"});
     click_at(5, 5);  // the pointer starts far from where the program puts it
+  }
+
+  // What the program said, when a check failed: it is the first clue.
+  void TearDown() override {
+    if (HasFailure() && velumo)
+      std::fprintf(stderr, "velumo's stderr:\n%s", velumo->stderr_text().c_str());
   }
 
   void start(const std::string& program = kProgram) {

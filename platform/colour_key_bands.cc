@@ -1,8 +1,8 @@
-#include "platform/gtk/color_key_shape.h"
+#include "platform/colour_key_bands.h"
 
 #include <algorithm>
 
-namespace velumo::gtk {
+namespace velumo {
 namespace {
 
 struct Run {
@@ -58,4 +58,4 @@ std::vector<ShapeRect> shape_of_colour(const std::uint32_t* pixels, int width, i
   return banded_shape(pixels, width, height, stride, rgb, /*of_colour=*/true);
 }
 
-}  // namespace velumo::gtk
+}  // namespace velumo

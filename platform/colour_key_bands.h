@@ -1,12 +1,13 @@
 // The shape of a colour-keyed window: which pixels of its rendered client
 // area stay, as rectangles in the order the X Shape extension calls
-// YX-banded.
+// YX-banded (sorted by top, then left; rectangles of one band share their
+// top and height). Plain C++ on plain pixel grids.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-namespace velumo::gtk {
+namespace velumo {
 
 struct ShapeRect {
   int x;
@@ -27,4 +28,4 @@ std::vector<ShapeRect> shape_without_key(const std::uint32_t* pixels, int width,
 std::vector<ShapeRect> shape_of_colour(const std::uint32_t* pixels, int width, int height,
                                        int stride, std::uint32_t rgb);
 
-}  // namespace velumo::gtk
+}  // namespace velumo

@@ -1,0 +1,154 @@
+#include "platform/gtk/colour_key_shape.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+#include <gdk/gdkx.h>
+
+#include <algorithm>
+
+#include "platform/event_boundary.h"
+#include "platform/gtk/glib_ptr.h"
+
+namespace velumo::gtk {
+namespace {
+
+// A shape is recomputed at most this often while pages keep drawing.
+constexpr gint64 kShapeIntervalUs = 100'000;
+
+// X servers without BIG-REQUESTS refuse shape requests of more than about
+// 32,000 rectangles; a larger shape goes in several requests.
+constexpr std::size_t kMostRectsPerRequest = 16'000;
+
+Display* x_display() { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
+
+void set_source_rgb(cairo_t* cairo, std::uint32_t rgb) {
+  cairo_set_source_rgb(cairo, (rgb >> 16 & 0xFF) / 255.0, (rgb >> 8 & 0xFF) / 255.0,
+                       (rgb & 0xFF) / 255.0);
+}
+
+}  // namespace
+
+ColourKeyShape::ColourKeyShape(GtkWindow* window, GtkWidget* client)
+    : window_(window), client_(client) {}
+
+ColourKeyShape::~ColourKeyShape() {
+  if (source_) g_source_remove(source_);
+  if (scratch_) XDestroyWindow(x_display(), scratch_);
+}
+
+void ColourKeyShape::set_key(std::optional<std::uint32_t> rgb) {
+  key_ = rgb;
+  schedule();
+}
+
+void ColourKeyShape::schedule() {
+  if (rendering_ || source_ || !(key_ || shaped_)) return;
+  const gint64 wait_us =
+      std::max<gint64>(0, last_update_ + kShapeIntervalUs - g_get_monotonic_time());
+  source_ = g_timeout_add(static_cast<guint>(wait_us / 1000), on_timeout, this);
+}
+
+gboolean ColourKeyShape::on_timeout(gpointer data) {
+  auto* self = static_cast<ColourKeyShape*>(data);
+  self->source_ = 0;
+  run_guarded([&] { self->update(); });
+  return G_SOURCE_REMOVE;
+}
+
+std::size_t ColourKeyShape::update() {
+  last_update_ = g_get_monotonic_time();
+  if (!gtk_widget_get_realized(GTK_WIDGET(window_))) return 0;
+  if (!key_) {
+    if (shaped_) apply(nullptr);
+    return 0;
+  }
+  if (!gtk_widget_is_drawable(client_)) return 0;
+  const int width = gtk_widget_get_allocated_width(client_);
+  const int height = gtk_widget_get_allocated_height(client_);
+  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  {
+    CairoPtr cairo(cairo_create(surface.get()));
+    rendering_ = true;
+    gtk_widget_draw(client_, cairo.get());
+    rendering_ = false;
+  }
+  cairo_surface_flush(surface.get());
+  const auto* pixels =
+      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
+  const int stride = cairo_image_surface_get_stride(surface.get()) / 4;
+  std::vector<ShapeRect> rects = shape_without_key(pixels, width, height, stride, *key_);
+  apply(&rects);
+  return rects.size();
+}
+
+// A new shape is first composed on a window of its own that nobody sees, in
+// as many requests as it takes; then it replaces the window's shapes in three
+// requests under a server grab, so no other client ever sees a half-made
+// shape, or the bounding and input shapes out of step. The order keeps every
+// drawn pixel taking input at every moment: input grows to old and new, the
+// drawn shape becomes the new one, then input follows it.
+void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
+  GdkDisplay* gdk_display = gdk_display_get_default();
+  Display* display = x_display();
+  const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window_)));
+  if (!rects) {
+    gdk_x11_display_grab(gdk_display);
+    XShapeCombineMask(display, xid, ShapeInput, 0, 0, None, ShapeSet);
+    XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
+    gdk_x11_display_ungrab(gdk_display);
+    XFlush(display);
+    shaped_ = false;
+    return;
+  }
+  const Window composed = scratch_window();
+  std::vector<XRectangle> chunk;
+  std::size_t done = 0;
+  do {
+    const std::size_t count = std::min(kMostRectsPerRequest, rects->size() - done);
+    chunk.clear();
+    for (std::size_t i = done; i < done + count; ++i) {
+      const ShapeRect& r = (*rects)[i];
+      chunk.push_back(XRectangle{static_cast<short>(r.x), static_cast<short>(r.y),
+                                 static_cast<unsigned short>(r.width),
+                                 static_cast<unsigned short>(r.height)});
+    }
+    XShapeCombineRectangles(display, composed, ShapeBounding, 0, 0, chunk.data(),
+                            static_cast<int>(chunk.size()), done == 0 ? ShapeSet : ShapeUnion,
+                            YXBanded);
+    done += count;
+  } while (done < rects->size());
+  gdk_x11_display_grab(gdk_display);
+  XShapeCombineShape(display, xid, ShapeInput, 0, 0, composed, ShapeBounding, ShapeUnion);
+  XShapeCombineShape(display, xid, ShapeBounding, 0, 0, composed, ShapeBounding, ShapeSet);
+  XShapeCombineShape(display, xid, ShapeInput, 0, 0, composed, ShapeBounding, ShapeSet);
+  gdk_x11_display_ungrab(gdk_display);
+  XFlush(display);
+  shaped_ = true;
+}
+
+unsigned long ColourKeyShape::scratch_window() {
+  if (!scratch_) {
+    // Never mapped: it holds a shape and nothing else. The server keeps a
+    // shape whole, whatever the window's own size.
+    Display* display = x_display();
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    scratch_ = XCreateWindow(display, DefaultRootWindow(display), -1, -1, 1, 1, 0, CopyFromParent,
+                             InputOutput, CopyFromParent, CWOverrideRedirect, &attributes);
+  }
+  return scratch_;
+}
+
+void paint_picture_key(cairo_t* cairo, DecodedPixels& pixels, int left, int top,
+                       std::uint32_t key_rgb) {
+  set_source_rgb(cairo, key_rgb ^ 1);
+  cairo_rectangle(cairo, left, top, pixels.width(), pixels.height());
+  cairo_fill(cairo);
+  const std::vector<ShapeRect>& keyed = pixels.pixels_of_colour(key_rgb);
+  if (keyed.empty()) return;
+  set_source_rgb(cairo, key_rgb);
+  for (const ShapeRect& r : keyed) cairo_rectangle(cairo, left + r.x, top + r.y, r.width, r.height);
+  cairo_fill(cairo);
+}
+
+}  // namespace velumo::gtk

@@ -1,0 +1,69 @@
+// The colour key of a GTK window on X11: the pixels of the client area that
+// have the key colour are cut out of the window's X shapes, bounding (what is
+// drawn) and input (where the pointer counts).
+//
+// It handles: finding those pixels in an offscreen drawing of the client
+// area, keeping the shapes up to date while the views draw (at most every
+// 100 ms), shapes of any number of rectangles, and changing both shapes in
+// step, so that no other client sees one changed and not the other.
+// It does not handle: painting. The window paints its client area; while
+// rendering() holds it paints pictures with paint_picture_key() instead.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/colour_key_bands.h"
+#include "platform/gtk/gtk_picture.h"
+
+namespace velumo::gtk {
+
+class ColourKeyShape {
+ public:
+  /// `window` is the top-level window; `client` the widget that fills its
+  /// client area and is drawn to find the key colour. Both must outlive this.
+  ColourKeyShape(GtkWindow* window, GtkWidget* client);
+  ~ColourKeyShape();
+  ColourKeyShape(const ColourKeyShape&) = delete;
+  ColourKeyShape& operator=(const ColourKeyShape&) = delete;
+
+  /// Sets the key colour (0xRRGGBB), or with nothing ends the colour key and
+  /// gives the window its whole shape back. The shapes follow soon.
+  void set_key(std::optional<std::uint32_t> rgb);
+  /// The key colour in force, if any.
+  std::optional<std::uint32_t> key() const { return key_; }
+  /// True while the client area is being drawn for the shape.
+  bool rendering() const { return rendering_; }
+  /// Something in the client area drew or moved: the shapes follow soon.
+  void schedule();
+  /// Recomputes and applies the shapes now; returns the number of rectangles
+  /// that make them (none while no key is set). The requests are sent;
+  /// another client sees them after a round trip of ours.
+  std::size_t update();
+
+ private:
+  static gboolean on_timeout(gpointer self);
+  void apply(const std::vector<ShapeRect>* rects);
+  unsigned long scratch_window();
+
+  GtkWindow* window_;
+  GtkWidget* client_;
+  std::optional<std::uint32_t> key_;
+  bool shaped_ = false;
+  bool rendering_ = false;
+  guint source_ = 0;
+  gint64 last_update_ = 0;
+  unsigned long scratch_ = 0;  // X window id, made on first use
+};
+
+/// Paints the picture `pixels` at (left, top) as the shape sees it: a plain
+/// colour that is not the key, and the key colour where the picture has it.
+/// Its own pixels need not come back from the X server for every shape.
+void paint_picture_key(cairo_t* cairo, DecodedPixels& pixels, int left, int top,
+                       std::uint32_t key_rgb);
+
+}  // namespace velumo::gtk
