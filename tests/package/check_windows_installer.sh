@@ -68,15 +68,16 @@ uninstall() {
 [[ -f $setup ]] || fail "no installer: $setup"
 before=$(drive_listing)
 
+[[ ! -e $folder ]] || fail "Velumo is installed in the prefix already"
 if [[ $mode == version ]]; then
   install
   set +e
   printed=$(timeout 30 wine "$folder/velumo.exe" --version </dev/null 2>"$log" | tr -d '\r')
   status=$?
   set -e
+  uninstall
   [[ $status -eq 0 && $printed == "Velumo 1.00" ]] ||
     { cat "$log"; fail "velumo.exe --version: status $status, printed \"$printed\""; }
-  uninstall
   echo "installed velumo.exe --version: $printed"
   exit 0
 fi
