@@ -26,7 +26,7 @@ shlibdeps=$(cd "$work" && mkdir debian && touch debian/control &&
   fail "Depends: $(field Depends); the binaries need: $shlibdeps"
 depends=", $(field Depends),"
 for library in libgtk-3-0 libwebkit2gtk-4.1-0 libx11-6 libc6; do
-  [[ $depends =~ ,\ $library[\ ,] ]] || fail "Depends lacks $library"
+  [[ $depends =~ ,\ ${library}[\ ,] ]] || fail "Depends lacks $library"
 done
 recommends=$(field Recommends)
 for package in gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav fonts-noto-cjk; do

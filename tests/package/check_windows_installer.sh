@@ -53,7 +53,7 @@ install() {
 # folder it removes and starts that copy without waiting for it. This does
 # the same and waits for the copy, so that its work is done when it returns.
 uninstall() {
-  local command program copy
+  local command copy
   command=$(registry_value "$uninstall_key" QuietUninstallString)
   [[ $command == '"C:\Program Files\Velumo\uninstall.exe" /S' ]] ||
     fail "Add/Remove Programs runs: $command"
