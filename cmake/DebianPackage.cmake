@@ -25,9 +25,12 @@ add_custom_target(velumo_docs ALL DEPENDS ${compressed})
 configure_file(platform/gtk/data/velumo.metainfo.xml.in generated/${VELUMO_APP_ID}.metainfo.xml @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/generated/${VELUMO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES packaging/debian/copyright ${PROJECT_BINARY_DIR}/generated/changelog.Debian.gz
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velumo)
-install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME velumo)
+install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velumo)
+# Only in the Debian package.
+install(FILES ${PROJECT_BINARY_DIR}/generated/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velumo
+        COMPONENT debian EXCLUDE_FROM_ALL)
+install(FILES packaging/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME velumo COMPONENT debian EXCLUDE_FROM_ALL)
 foreach(size IN LISTS VELUMO_ICON_SIZES)
   install(FILES assets/velumo-${size}.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
           RENAME velumo.png)
@@ -49,10 +52,11 @@ string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-# Only the program's own files: the demo site is another component.
+# The program's files and the Debian ones in one package; the demo site is
+# another component.
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_GROUPING ALL_COMPONENTS_IN_ONE)
-set(CPACK_COMPONENTS_ALL velumo)
+set(CPACK_COMPONENTS_ALL velumo debian)
 set(CPACK_DEBIAN_PACKAGE_NAME velumo)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
