@@ -1,13 +1,16 @@
 // Paints Velumo's pictures and icon into a folder:
 //   default_backdrop.jpg  green rolling fields with a single tree
 //   sunny.jpg  rain.jpg (the cloudy scene)  rainy.jpg  snowy.jpg
-//   velumo.png  velumo.ico  (32 x 32, 16 colours)
+//   velumo.png  velumo.ico  (32 x 32, 16 colours: the window's icon)
+//   velumo-16.png ... velumo-256.png  (the desktop's icon, full colour with
+//   transparent corners, drawn anew at each size so that every size is sharp)
 // Run through scripts/paint-assets. Every colour keeps well away from pure
 // blue, the window's key colour, so no picture lets the pointer through.
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -325,6 +328,67 @@ bool save_icon_ico(const std::vector<int>& indices, const std::string& path) {
   return static_cast<bool>(file);
 }
 
+// ---- the desktop's icon: the same picture in full colour, at every size ----
+
+constexpr int kIconSizes[] = {16, 24, 32, 48, 64, 128, 256};
+
+// A rounded tile of sky with the sun, a cloud and two hills. The shapes are
+// laid out on a 32-unit grid and drawn at the target size, so that no size
+// is a scaled copy of another; the tile's edges fall on whole pixels.
+void paint_desktop_icon(cairo_t* cr, int size) {
+  const double margin = std::max(1L, std::lround(size / 32.0));
+  const double side = size - 2 * margin, radius = size * 0.18;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, margin + side - radius, margin + radius, radius, -kPi / 2, 0);
+  cairo_arc(cr, margin + side - radius, margin + side - radius, radius, 0, kPi / 2);
+  cairo_arc(cr, margin + radius, margin + side - radius, radius, kPi / 2, kPi);
+  cairo_arc(cr, margin + radius, margin + radius, radius, kPi, 3 * kPi / 2);
+  cairo_close_path(cr);
+  cairo_clip(cr);
+  cairo_pattern_t* sky = cairo_pattern_create_linear(0, 0, 0, size);
+  cairo_pattern_add_color_stop_rgb(sky, 0, 0.24, 0.62, 0.86);
+  cairo_pattern_add_color_stop_rgb(sky, 1, 0.75, 0.89, 0.96);
+  cairo_set_source(cr, sky);
+  cairo_paint(cr);
+  cairo_pattern_destroy(sky);
+
+  const double unit = size / 32.0;
+  cairo_scale(cr, unit, unit);
+  set(cr, hex(0xFFD84A));
+  cairo_arc(cr, 22, 10, 5.5, 0, 2 * kPi);
+  cairo_fill(cr);
+  set(cr, hex(0xFFFFFF));
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 8.5, 13, 3.5, 0, 2 * kPi);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 12.5, 11, 4.5, 0, 2 * kPi);
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 16.5, 13.5, 3, 0, 2 * kPi);
+  cairo_rectangle(cr, 8.5, 13, 8, 3.5);
+  cairo_fill(cr);
+  set(cr, hex(0x5DAE3C));
+  cairo_move_to(cr, 0, 32);
+  cairo_curve_to(cr, 6, 18, 20, 18, 32, 25);
+  cairo_line_to(cr, 32, 32);
+  cairo_fill(cr);
+  set(cr, hex(0x3C8A2A));
+  cairo_move_to(cr, 0, 32);
+  cairo_curve_to(cr, 12, 23, 24, 25, 32, 30);
+  cairo_line_to(cr, 32, 32);
+  cairo_fill(cr);
+}
+
+bool save_desktop_icon(int size, const std::string& path) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+  cairo_t* cr = cairo_create(surface);
+  paint_desktop_icon(cr, size);
+  cairo_destroy(cr);
+  const bool saved = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  if (!saved) std::fprintf(stderr, "paint: %s: cannot write\n", path.c_str());
+  cairo_surface_destroy(surface);
+  return saved;
+}
+
 // clang-format off
 const Scene kScenes[] = {
     // file                  sky top          sky bottom       hills, far to near                                            tree crown       sun    clouds cloud            rain   snow
@@ -356,5 +420,8 @@ int main(int argc, char** argv) {
   const std::vector<int> icon = paint_icon();
   ok = save_icon_png(icon, folder + "/velumo.png") && ok;
   ok = save_icon_ico(icon, folder + "/velumo.ico") && ok;
+  for (int size : kIconSizes) {
+    ok = save_desktop_icon(size, folder + "/velumo-" + std::to_string(size) + ".png") && ok;
+  }
   return ok ? 0 : 1;
 }

@@ -17,7 +17,9 @@ target_link_libraries(velumo PRIVATE velumo_widget velumo_gtk)
 add_dependencies(velumo velumo_pictures)
 
 # Installed: the program with its pictures in a folder of its own, a
-# launcher on PATH, a desktop entry and the icon.
+# launcher on PATH, a desktop entry, the icon in every size, the manual page
+# and the metainfo for software centres (cmake/DebianPackage.cmake).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME velumo)
 set(program_dir ${CMAKE_INSTALL_LIBEXECDIR}/velumo)
 file(RELATIVE_PATH VELUMO_PROGRAM_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${program_dir}/velumo)
 configure_file(platform/gtk/data/velumo.sh.in generated/velumo.sh @ONLY)
@@ -26,7 +28,6 @@ install(TARGETS velumo RUNTIME DESTINATION ${program_dir})
 install(FILES ${scene_files} DESTINATION ${program_dir})
 install(PROGRAMS ${PROJECT_BINARY_DIR}/generated/velumo.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME velumo)
 install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES assets/velumo.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps)
 
 # The local stand-in site for the weather page and the radio.
 pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
@@ -35,7 +36,9 @@ target_link_libraries(velumo_demo PUBLIC PkgConfig::SOUP)
 target_include_directories(velumo_demo PUBLIC ${PROJECT_SOURCE_DIR})
 add_executable(velumo-demo-site demo/main.cc)
 target_link_libraries(velumo-demo-site PRIVATE velumo_demo)
-install(TARGETS velumo-demo-site RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS velumo-demo-site RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
+
+include(cmake/DebianPackage.cmake)
 
 # Paints the pictures and the icon in assets/ (scripts/paint-assets).
 add_executable(velumo_paint_assets EXCLUDE_FROM_ALL assets/paint.cc)

@@ -18,3 +18,4 @@ add_dependencies(velumo velumo_pictures)
 
 install(TARGETS velumo RUNTIME DESTINATION .)
 install(FILES ${scene_files} DESTINATION .)
+include(cmake/WindowsPackage.cmake)

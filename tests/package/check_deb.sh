@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# check_deb.sh DEB ASSETS-DIR RELEASE APP-ID: the Debian package holds what
+# the program needs where Debian expects it, and its control data is right.
+set -euo pipefail
+deb=$1 assets=$2 release=$3 app_id=$4
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+status=0
+fail() {
+  echo "$*"
+  status=1
+}
+[[ -f $deb ]] || { echo "no package: $deb"; exit 1; }
+dpkg-deb -x "$deb" "$root"
+field() { dpkg-deb -f "$deb" "$1"; }
+
+# Control data. Depends is what dpkg-shlibdeps finds in the binaries.
+[[ $(field Package) == velumo ]] || fail "Package: $(field Package)"
+[[ $(field Version) == "$release-1" ]] || fail "Version: $(field Version)"
+[[ $(field Architecture) == amd64 ]] || fail "Architecture: $(field Architecture)"
+work=$(mktemp -d)
+trap 'rm -rf "$root" "$work"' EXIT
+shlibdeps=$(cd "$work" && mkdir debian && touch debian/control &&
+  dpkg-shlibdeps -O -e "$root/usr/libexec/velumo/velumo" 2>/dev/null | sed -n 's/^shlibs:Depends=//p')
+[[ -n $shlibdeps && $(field Depends) == "$shlibdeps" ]] ||
+  fail "Depends: $(field Depends); the binaries need: $shlibdeps"
+depends=", $(field Depends),"
+for library in libgtk-3-0 libwebkit2gtk-4.1-0 libx11-6 libc6; do
+  [[ $depends =~ ,\ ${library}[\ ,] ]] || fail "Depends lacks $library"
+done
+recommends=$(field Recommends)
+for package in gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav fonts-noto-cjk; do
+  [[ $recommends == *"$package"* ]] || fail "Recommends lacks $package"
+done
+[[ -z $(field Depends | grep -E 'gstreamer1.0-plugins|fonts-noto' || true) ]] || fail "codecs or font in Depends"
+
+# Files: the program, its pictures, the launcher, the desktop entry, the
+# metainfo, the icons, the manual page and the documentation; no demo site.
+expected=(usr/bin/velumo usr/libexec/velumo/velumo usr/share/applications/velumo.desktop
+  "usr/share/metainfo/$app_id.metainfo.xml" usr/share/man/man1/velumo.1.gz
+  usr/share/doc/velumo/copyright usr/share/doc/velumo/changelog.Debian.gz usr/share/lintian/overrides/velumo)
+for picture in sunny rain rainy snowy; do
+  expected+=("usr/libexec/velumo/$picture.jpg")
+  cmp -s "$root/usr/libexec/velumo/$picture.jpg" "$assets/$picture.jpg" || fail "$picture.jpg differs from assets/"
+done
+for size in 16 24 32 48 64 128 256; do
+  icon=usr/share/icons/hicolor/${size}x${size}/apps/velumo.png
+  expected+=("$icon")
+  cmp -s "$root/$icon" "$assets/velumo-$size.png" || fail "$icon is not assets/velumo-$size.png"
+done
+actual=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | sort)
+wanted=$(printf '%s\n' "${expected[@]}" | sort)
+[[ $actual == "$wanted" ]] || fail "files differ from the expected list:
+$(diff <(echo "$wanted") <(echo "$actual") || true)"
+[[ -x $root/usr/bin/velumo && -x $root/usr/libexec/velumo/velumo ]] || fail "the program is not executable"
+file "$root/usr/libexec/velumo/velumo" | grep -q ', stripped' || fail "the program is not stripped"
+
+# The manual page covers what Velumo takes and gives.
+manual=$(zcat "$root/usr/share/man/man1/velumo.1.gz")
+for part in '.SH OPTIONS' '.SH FILES' '.SH ENVIRONMENT' '.SH "EXIT STATUS"\|.SH EXIT STATUS' \
+  'weather\\-host' 'radio\\-host' 'autostart' 'help' 'version' 'velumo.conf' 'XDG_CONFIG_HOME' \
+  'XDG_RUNTIME_DIR'; do
+  grep -q -e "$part" <<<"$manual" || fail "the manual page lacks $part"
+done
+
+# The licence is named in the copyright file and the metainfo.
+copyright=$root/usr/share/doc/velumo/copyright
+grep -qx 'License: MIT' "$copyright" || fail "the copyright file names no MIT licence"
+grep -q 'Permission is hereby granted' "$copyright" || fail "the copyright file lacks the licence text"
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+grep -q '<project_license>MIT</project_license>' "$metainfo" || fail "the metainfo names no MIT licence"
+grep -q "<release version=\"$release\"" "$metainfo" || fail "the metainfo has no release $release"
+grep -q '<screenshot type="default">' "$metainfo" || fail "the metainfo has no screenshot"
+grep -q '<description>' "$metainfo" || fail "the metainfo has no description"
+zcat "$root/usr/share/doc/velumo/changelog.Debian.gz" | head -1 | grep -q "^velumo ($release-1)" ||
+  fail "the changelog does not start with $release-1"
+
+# The launcher starts the packaged program, which needs an X display.
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/velumo" 2>&1) && fail "started without a display"
+[[ $message == "velumo: cannot open the X display"* ]] || fail "the launcher did not start the program: $message"
+
+((status == 0)) && echo "deb: files and control data as expected"
+exit $status
