@@ -11,6 +11,11 @@
 
 namespace velumo {
 
+/// Events that one pass of a host's "process pending events" handles at the
+/// most, so that a page that keeps the loop busy cannot hold the caller for
+/// ever.
+inline constexpr int kMostEventsPerPass = 1000;
+
 /// Thrown out of waits when the program is ending; not a failure.
 class Closing : public std::exception {
  public:

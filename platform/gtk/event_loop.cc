@@ -1,13 +1,6 @@
 #include "platform/gtk/event_loop.h"
 
 namespace velumo::gtk {
-namespace {
-
-// Events that a single process_pending_events() handles at the most, so that
-// a page that keeps the loop busy cannot hold the caller for ever.
-constexpr int kMostEventsPerPass = 1000;
-
-}  // namespace
 
 EventLoop::EventLoop() : loop_(g_main_loop_new(nullptr, FALSE)) {}
 

@@ -59,7 +59,7 @@ const std::vector<ShapeRect>& DecodedPixels::pixels_of_colour(std::uint32_t rgb)
 std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
                                            const std::string& name) {
   const std::string action = "loading picture " + name;
-  if (jpeg.empty()) throw Error(action, "the file is empty");
+  check_jpeg(jpeg, action);
   GError* raw_error = nullptr;
   GObjectPtr<GdkPixbufLoader> loader(adopt(gdk_pixbuf_loader_new_with_type("jpeg", &raw_error)));
   GErrorPtr error(raw_error);
@@ -78,8 +78,6 @@ std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
   }
   if (!written || !closed)
     throw Error(action, error ? error->message : "not a readable JPEG picture");
-  // The decoder takes a cut-off picture without a word, painting the rest grey.
-  if (!jpeg_ends_whole(jpeg)) throw Error(action, "the JPEG picture is cut off before its end");
   GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get());
   if (!pixbuf) throw Error(action, "not a readable JPEG picture");
   return std::make_unique<PixbufPicture>(std::make_shared<DecodedPixels>(retain(pixbuf)));
@@ -109,7 +107,7 @@ std::unique_ptr<PixbufPicture> PictureFiles::load(const std::string& path) {
   std::byte buffer[1 << 16];
   while (std::size_t read = std::fread(buffer, 1, sizeof buffer, file)) {
     bytes.insert(bytes.end(), buffer, buffer + read);
-    if (bytes.size() > kMostPictureFileBytes) throw Error(action, "the file is larger than 64 MiB");
+    check_picture_file_size(bytes.size(), action);
   }
   if (std::ferror(file)) throw system_error(action, errno);
   auto picture = decode_jpeg(bytes, path);

@@ -143,20 +143,19 @@ GtkWebView::~GtkWebView() {
 }
 
 void GtkWebView::navigate(TextView url) {
-  requested_ = std::string(url);
-  last_failure_.clear();
+  retry_.start(std::string(url));
   if (retry_source_) g_source_remove(std::exchange(retry_source_, 0));
-  webkit_web_view_load_uri(view(), requested_.c_str());
+  webkit_web_view_load_uri(view(), retry_.url().c_str());
 }
 
 void GtkWebView::load_again_soon(guint seconds) {
-  if (retry_source_ || requested_.empty()) return;
+  if (retry_source_ || retry_.url().empty()) return;
   retry_source_ = g_timeout_add_seconds(
       seconds,
       [](gpointer data) -> gboolean {
         auto* self = static_cast<GtkWebView*>(data);
         self->retry_source_ = 0;
-        webkit_web_view_load_uri(self->view(), self->requested_.c_str());
+        webkit_web_view_load_uri(self->view(), self->retry_.url().c_str());
         return G_SOURCE_REMOVE;
       },
       this);
@@ -264,18 +263,15 @@ gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri,
     if (g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
       return;
-    if (self->requested_ != uri) {  // a navigation of the page's own
+    if (self->retry_.url() != uri) {  // a navigation of the page's own
       std::fprintf(stderr, "velumo: loading %s: %s\n", uri, error->message);
       return;
     }
     // The page we were asked for: tried again until it loads, saying so once
     // for each new reason.
-    if (self->last_failure_ != error->message) {
-      self->last_failure_ = error->message;
-      std::fprintf(stderr, "velumo: loading %s: %s; trying again every %u s\n", uri, error->message,
-                   kRetrySeconds);
-    }
-    self->load_again_soon(kRetrySeconds);
+    if (auto line = self->retry_.failed(error->message))
+      std::fprintf(stderr, "%s\n", line->c_str());
+    self->load_again_soon(static_cast<guint>(LoadRetry::kInterval.count()));
   });
   return TRUE;  // no error page of the engine's own: the view keeps what it had
 }

@@ -20,6 +20,7 @@
 
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/glib_ptr.h"
+#include "platform/load_retry.h"
 #include "platform/web_view.h"
 
 namespace velumo::gtk {
@@ -72,9 +73,6 @@ class GtkWebView : public WebView {
   // Loads the page we were asked for again in `seconds`, once.
   void load_again_soon(guint seconds);
 
-  /// How long a failed load of the page we were asked for waits before it is tried again.
-  static constexpr guint kRetrySeconds = 3;
-
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                                    WebKitPolicyDecisionType type, gpointer);
   static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
@@ -92,8 +90,7 @@ class GtkWebView : public WebView {
   SignalConnection create_;
   SignalConnection load_failed_;
   SignalConnection web_process_terminated_;
-  std::string requested_;     // the page navigate() asked for
-  std::string last_failure_;  // why its last load failed, said once
+  LoadRetry retry_;  // the page navigate() asked for, tried until it loads
   guint retry_source_ = 0;
 };
 

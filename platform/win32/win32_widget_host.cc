@@ -13,7 +13,6 @@ namespace velumo::win32 {
 namespace {
 
 constexpr const wchar_t* kWindowClass = L"VelumoWindow";
-constexpr int kMostEventsPerPass = 1000;
 
 void check(HRESULT result, const std::string& action) {
   if (FAILED(result)) throw Error(action, system_message(static_cast<unsigned long>(result)));
@@ -23,11 +22,7 @@ void check(HRESULT result, const std::string& action) {
 
 std::unique_ptr<DibPicture> decode_jpeg(std::span<const std::byte> jpeg, const std::string& name) {
   const std::string action = "loading picture " + name;
-  if (jpeg.empty()) throw Error(action, "the file is empty");
-  const bool looks_like_jpeg =
-      jpeg.size() >= 3 && jpeg[0] == std::byte{0xFF} && jpeg[1] == std::byte{0xD8};
-  if (looks_like_jpeg && !jpeg_ends_whole(jpeg))
-    throw Error(action, "the JPEG picture is cut off before its end");
+  check_jpeg(jpeg, action);
   ComPtr<IWICImagingFactory> factory;
   check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                          IID_IWICImagingFactory, factory.put_void()),
@@ -319,9 +314,7 @@ std::unique_ptr<Picture> Win32WidgetHost::load_picture(TextView path_view) {
   } closer{file};
   LARGE_INTEGER size{};
   if (!GetFileSizeEx(file, &size)) throw Error(action, system_message(GetLastError()));
-  if (static_cast<std::uint64_t>(size.QuadPart) > kMostPictureFileBytes) {
-    throw Error(action, "the file is larger than 64 MiB");
-  }
+  check_picture_file_size(static_cast<std::uint64_t>(size.QuadPart), action);
   std::vector<std::byte> bytes(static_cast<std::size_t>(size.QuadPart));
   DWORD read = 0;
   if (!bytes.empty() &&
