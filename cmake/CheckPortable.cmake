@@ -1,10 +1,17 @@
-# cmake -DFILES=a.cc,b.h -P CheckPortable.cmake
+# cmake -DFILES=a.cc,b.h [-DHEADER_DIRS=dir,dir] -P CheckPortable.cmake
 #
 # Fails when a file includes anything but a standard C++ header (<vector>,
 # <cstdint>) or a portable project header ("platform/web_view.h",
 # "scene/...", "widget/..."). The adapters under platform/<toolkit>/ are not
 # portable, so the core may not include them either.
+# Every header in HEADER_DIRS is checked as well, as the folder holds it now.
 string(REPLACE "," ";" files "${FILES}")
+string(REPLACE "," ";" header_dirs "${HEADER_DIRS}")
+foreach(dir IN LISTS header_dirs)
+  file(GLOB headers ${dir}/*.h)
+  list(APPEND files ${headers})
+endforeach()
+list(REMOVE_DUPLICATES files)
 set(bad)
 foreach(file IN LISTS files)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")

@@ -8,18 +8,21 @@ function(velumo_portable target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
   set(files)
+  set(dirs)
   foreach(source IN LISTS sources)
     cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
     list(APPEND files ${source})
-    # The headers beside each source belong to the same part.
+    # The headers beside each source belong to the same part; they are
+    # looked up when the check runs, so a header added later counts too.
     cmake_path(GET source PARENT_PATH source_dir)
-    file(GLOB headers ${source_dir}/*.h)
-    list(APPEND files ${headers})
+    list(APPEND dirs ${source_dir})
   endforeach()
   list(REMOVE_DUPLICATES files)
+  list(REMOVE_DUPLICATES dirs)
   list(JOIN files "," file_list)
+  list(JOIN dirs "," dir_list)
   add_custom_command(TARGET ${target} PRE_LINK
-    COMMAND ${CMAKE_COMMAND} -DFILES=${file_list} -P ${VELUMO_CHECK_PORTABLE}
+    COMMAND ${CMAKE_COMMAND} -DFILES=${file_list} -DHEADER_DIRS=${dir_list} -P ${VELUMO_CHECK_PORTABLE}
     COMMENT "Checking that ${target} stays portable"
     VERBATIM)
 endfunction()

@@ -82,8 +82,9 @@ TEST_P(FaultyPageTest, KeepsRunningAndClosesCleanly) {
     pump_for(6s);
     EXPECT_EQ(backdrop(), "default_backdrop");
   } else {
-    EXPECT_TRUE(backdrop_becomes(GetParam().backdrop, 40s)) << "shows: " << backdrop() << "\n"
-                                                            << velumo->stderr_text();
+    // The engine takes about 20 s for the 20 MB page on an idle two-core
+    // machine and more than 40 s with one core busy elsewhere.
+    EXPECT_TRUE(backdrop_becomes(GetParam().backdrop, 120s)) << "shows: " << backdrop();
   }
   EXPECT_TRUE(velumo->running());
   // A spinning wait would use a whole core; the program waits asleep.
