@@ -12,6 +12,7 @@
 
 #include "tests/support/gui_support.h"
 #include "tests/support/program.h"
+#include "widget/layout.h"
 
 namespace velumo {
 namespace {
@@ -97,7 +98,7 @@ class DemoSiteTest : public ::testing::Test {
   std::optional<Program> site;
 };
 
-const std::string kWeatherPage = "/index.php?c=code&id=31&icon=1&num=3";
+const std::string kWeatherPage(kWeatherPagePath);
 
 TEST_F(DemoSiteTest, WeatherPageIsUtf8ChineseWithOnlyTheWeatherItShows) {
   Response page = exchange("127.0.0.1", weather, get(kWeatherPage));

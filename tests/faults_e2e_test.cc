@@ -4,11 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/jpeg_fixtures.h"
+#include "tests/support/process_stats.h"
 #include "tests/support/velumo_fixture.h"
 
 namespace velumo {
@@ -18,52 +18,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 using namespace velumo::testing;
 namespace fs = std::filesystem;
-
-// The process ids below `pid`, children first.
-std::vector<pid_t> descendants(pid_t pid) {
-  std::vector<pid_t> found;
-  DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-  if (!tasks) return found;
-  while (dirent* task = readdir(tasks)) {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + task->d_name + "/children");
-    for (pid_t child; children >> child;) {
-      found.push_back(child);
-      for (pid_t below : descendants(child)) found.push_back(below);
-    }
-  }
-  closedir(tasks);
-  return found;
-}
-
-std::string command_name(pid_t pid) {
-  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
-}
-
-// CPU seconds the process has used.
-double cpu_seconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  unsigned long long user = 0, system = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14) user = std::stoull(field);
-    if (i == 15) system = std::stoull(field);
-  }
-  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-// The most memory the process has held (VmHWM), in MiB.
-long peak_mib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6)) / 1024;
-  }
-  return -1;
-}
 
 struct FaultyPage {
   const char* name;
@@ -157,7 +111,7 @@ TEST_F(RadioTest, EngineProcessKilledIsSaidAndTheRadioComesBack) {
   start();
   ASSERT_TRUE(heard_within(5s));
   int killed = 0;
-  for (pid_t pid : descendants(velumo->pid())) {
+  for (pid_t pid : process_tree(velumo->pid())) {
     if (command_name(pid).starts_with("WebKitWebProces")) killed += kill(pid, SIGKILL) == 0;
   }
   ASSERT_GT(killed, 0) << "no engine process found";
@@ -189,18 +143,7 @@ std::vector<std::byte> asset(const std::string& name) {
 }
 
 // The snowy picture with its frame header claiming 60000 x 60000 pixels.
-std::vector<std::byte> huge_claim() {
-  std::vector<std::byte> bytes = asset("snowy.jpg");
-  for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-    if (bytes[i] == std::byte{0xFF} &&
-        (bytes[i + 1] == std::byte{0xC0} || bytes[i + 1] == std::byte{0xC2})) {
-      for (std::size_t at : {i + 5, i + 7})
-        bytes[at] = std::byte{0xEA}, bytes[at + 1] = std::byte{0x60};
-      break;
-    }
-  }
-  return bytes;
-}
+std::vector<std::byte> huge_claim() { return claiming_size(asset("snowy.jpg"), 60000); }
 
 class BadPictureTest : public VelumoTest, public ::testing::WithParamInterface<BadPicture> {};
 

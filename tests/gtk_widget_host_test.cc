@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/gtk/x11_user32.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/jpeg_fixtures.h"
 #include "tests/support/test_server.h"
 #include "widget/form1.h"
 
@@ -121,22 +122,6 @@ struct PictureCase {
 
 void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
 
-// A JPEG whose frame header claims `side` x `side` pixels.
-std::vector<std::byte> jpeg_claiming(int side) {
-  std::vector<std::byte> bytes = jpeg_bytes(16, 16, kGreen);
-  for (std::size_t i = 0; i + 8 < bytes.size(); ++i) {
-    if (bytes[i] == std::byte{0xFF} &&
-        (bytes[i + 1] == std::byte{0xC0} || bytes[i + 1] == std::byte{0xC2})) {
-      for (std::size_t at : {i + 5, i + 7}) {
-        bytes[at] = std::byte(side >> 8);
-        bytes[at + 1] = std::byte(side & 0xFF);
-      }
-      return bytes;
-    }
-  }
-  throw std::runtime_error("no frame header");
-}
-
 class PictureLoadTest : public GtkWidgetHostTest,
                         public ::testing::WithParamInterface<PictureCase> {};
 
@@ -172,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
                                         reinterpret_cast<const std::byte*>(text) + sizeof text);
                                   },
                                   "JPEG"},
-                      PictureCase{"ClaimsHugeSize", [] { return jpeg_claiming(60000); },
+                      PictureCase{"ClaimsHugeSize",
+                                  [] { return claiming_size(jpeg_bytes(16, 16, kGreen), 60000); },
                                   "60000 x 60000"},
                       PictureCase{"CutOff",
                                   [] {

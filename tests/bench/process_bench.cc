@@ -6,8 +6,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <dirent.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -17,9 +15,11 @@
 #include "demo/site.h"
 #include "generated/build_config.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/process_stats.h"
 #include "tests/support/program.h"
 #include "tests/support/sound_sink.h"
 #include "tests/support/test_server.h"
+#include "widget/layout.h"
 
 namespace velumo {
 namespace {
@@ -30,23 +30,9 @@ int port_of(std::string_view host) {
   return std::stoi(std::string(host.substr(host.rfind(':') + 1)));
 }
 
-const std::string kWeatherUrl =
-    "http://" + std::string(kWeatherHost) + "/index.php?c=code&id=31&icon=1&num=3";
-const std::string kRadioUrl = "http://" + std::string(kRadioHost) + "/";
-
-std::vector<pid_t> tree(pid_t pid) {
-  std::vector<pid_t> found{pid};
-  DIR* tasks = opendir(("/proc/" + std::to_string(pid) + "/task").c_str());
-  if (!tasks) return found;
-  while (dirent* task = readdir(tasks)) {
-    std::ifstream children("/proc/" + std::to_string(pid) + "/task/" + task->d_name + "/children");
-    for (pid_t child; children >> child;) {
-      for (pid_t below : tree(child)) found.push_back(below);
-    }
-  }
-  closedir(tasks);
-  return found;
-}
+const PageAddresses kPages = page_addresses(kWeatherHost, kRadioHost);
+const std::string kWeatherUrl = kPages.weather;
+const std::string kRadioUrl = kPages.radio;
 
 // PSS summed over a process and all below it, and the part of it in pages
 // of mapped files: library code and its relocations, fonts; not shared
@@ -58,7 +44,7 @@ struct Pss {
 
 Pss pss_of(pid_t pid) {
   double total = 0, files = 0;  // KiB
-  for (pid_t member : tree(pid)) {
+  for (pid_t member : process_tree(pid)) {
     std::ifstream smaps("/proc/" + std::to_string(member) + "/smaps");
     bool file = false;
     for (std::string line; std::getline(smaps, line);) {
@@ -77,18 +63,6 @@ Pss pss_of(pid_t pid) {
     }
   }
   return {total / 1024, files / 1024};
-}
-
-double cpu_seconds(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  std::istringstream fields(text.substr(text.rfind(')') + 2));
-  std::string field;
-  double ticks = 0;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i == 14 || i == 15) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
 }
 
 struct Contender {
@@ -112,7 +86,8 @@ struct World {
     site.reset();
     site.emplace(demo::SitePorts{0, port_of(kRadioHost)}, 10'000);
     stalled.emplace(port_of(kWeatherHost));
-    stalled->serve("/index.php", {.body = "x", .delay = -1ms});
+    stalled->serve(std::string(kWeatherPagePath.substr(0, kWeatherPagePath.find('?'))),
+                   {.body = "x", .delay = -1ms});
   }
   std::optional<demo::DemoSite> site;
   std::optional<TestServer> stalled;

@@ -18,12 +18,14 @@
 #include "tests/support/program.h"
 #include "tests/support/sound_sink.h"
 #include "tests/support/test_server.h"
+#include "widget/layout.h"
 
 namespace velumo::testing {
 
 inline const std::string kProgram = VELUMO_PROGRAM;
 inline const std::string kAssets = VELUMO_ASSETS_DIR;
-constexpr const char* kWeatherPath = "/index.php";
+/// The weather page's path on its host, without the query.
+inline const std::string kWeatherPath(kWeatherPagePath.substr(0, kWeatherPagePath.find('?')));
 constexpr int kLeft = 98, kTop = 97;
 
 // The port of a built-in host "127.0.0.1:PORT", or 0 when the program was
