@@ -9,24 +9,26 @@
 namespace velumo::demo {
 namespace {
 
+using glib::GErrorPtr;
+using glib::GObjectPtr;
+
 constexpr const char* kWeatherPath = "/index.php";
 
-SoupServer* listen(int port, SoupServerCallback handler, gpointer self, const char* what) {
-  SoupServer* server = soup_server_new("server-header", "velumo-demo-site", nullptr);
-  soup_server_add_handler(server, nullptr, handler, self, nullptr);
-  GError* error = nullptr;
-  GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
-  const bool listening =
-      soup_server_listen(server, address, static_cast<SoupServerListenOptions>(0), &error);
-  g_object_unref(address);
-  g_object_unref(loopback);
+GObjectPtr<SoupServer> listen(int port, SoupServerCallback handler, gpointer self,
+                              const char* what) {
+  GObjectPtr<SoupServer> server(
+      SOUP_SERVER(soup_server_new("server-header", "velumo-demo-site", nullptr)));
+  soup_server_add_handler(server.get(), nullptr, handler, self, nullptr);
+  GObjectPtr<GInetAddress> loopback(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4));
+  GObjectPtr<GSocketAddress> address(
+      g_inet_socket_address_new(loopback.get(), static_cast<guint16>(port)));
+  GError* raw_error = nullptr;
+  const bool listening = soup_server_listen(server.get(), address.get(),
+                                            static_cast<SoupServerListenOptions>(0), &raw_error);
+  GErrorPtr error(raw_error);
   if (!listening) {
-    std::string reason = error->message;
-    g_error_free(error);
-    g_object_unref(server);
-    throw std::runtime_error(std::string("cannot serve the ") + what +
-                             " on 127.0.0.1:" + std::to_string(port) + ": " + reason);
+    throw std::runtime_error(std::string("cannot serve the ") + what + " on 127.0.0.1:" +
+                             std::to_string(port) + ": " + (error ? error->message : "unknown"));
   }
   return server;
 }
@@ -95,19 +97,11 @@ DemoSite::DemoSite(SitePorts ports, int change_ms)
       radio_page_(radio_page()),
       tune_(tune_wav()) {
   weather_ = listen(ports.weather, on_weather, this, "weather page");
-  try {
-    radio_ = listen(ports.radio, on_radio, this, "radio page");
-  } catch (...) {
-    g_object_unref(weather_);
-    throw;
-  }
+  radio_ = listen(ports.radio, on_radio, this, "radio page");
 }
 
 DemoSite::~DemoSite() {
-  for (SoupServer* server : {weather_, radio_}) {
-    soup_server_disconnect(server);
-    g_object_unref(server);
-  }
+  for (SoupServer* server : {weather_.get(), radio_.get()}) soup_server_disconnect(server);
 }
 
 std::string DemoSite::weather_url() const {

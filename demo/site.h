@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib/glib_ptr.h"
+
 namespace velumo::demo {
 
 struct SitePorts {
@@ -39,8 +41,8 @@ class DemoSite {
   std::string weather_page_;
   std::string radio_page_;
   std::vector<std::uint8_t> tune_;
-  SoupServer* weather_ = nullptr;
-  SoupServer* radio_ = nullptr;
+  glib::GObjectPtr<SoupServer> weather_;
+  glib::GObjectPtr<SoupServer> radio_;
 };
 
 }  // namespace velumo::demo

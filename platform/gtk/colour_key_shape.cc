@@ -7,9 +7,12 @@
 #include <algorithm>
 
 #include "platform/event_boundary.h"
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
+#include "platform/gtk/cairo_ptr.h"
 
 namespace velumo::gtk {
+
+using namespace velumo::glib;
 namespace {
 
 // A shape is recomputed at most this often while pages keep drawing.

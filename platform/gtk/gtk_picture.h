@@ -18,10 +18,13 @@
 #include <vector>
 
 #include "platform/colour_key_bands.h"
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
+#include "platform/gtk/cairo_ptr.h"
 #include "platform/widget_host.h"
 
 namespace velumo::gtk {
+
+using namespace velumo::glib;
 
 /// Pixels decoded by gdk-pixbuf, shared by every picture loaded from the same
 /// unchanged file. The first time they are painted on a window they move into

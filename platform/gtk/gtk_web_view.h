@@ -18,12 +18,14 @@
 
 #include <string>
 
+#include "platform/glib/glib_ptr.h"
 #include "platform/gtk/event_loop.h"
-#include "platform/gtk/glib_ptr.h"
 #include "platform/load_retry.h"
 #include "platform/web_view.h"
 
 namespace velumo::gtk {
+
+using namespace velumo::glib;
 
 /// What the web views of one window share: one web process, one ephemeral
 /// context (nothing is stored on disk) and one set of settings.

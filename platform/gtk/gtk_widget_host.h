@@ -20,15 +20,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/glib/glib_ptr.h"
+#include "platform/gtk/cairo_ptr.h"
 #include "platform/gtk/colour_key_shape.h"
 #include "platform/gtk/event_loop.h"
-#include "platform/gtk/glib_ptr.h"
 #include "platform/gtk/gtk_picture.h"
 #include "platform/gtk/gtk_web_view.h"
 #include "platform/view_registry.h"
 #include "platform/widget_host.h"
 
 namespace velumo::gtk {
+
+using namespace velumo::glib;
 
 class GtkWidgetHost : public WidgetHost {
  public:

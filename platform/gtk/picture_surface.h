@@ -12,9 +12,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gdk/gdk.h>
 
-#include "platform/gtk/glib_ptr.h"
+#include "platform/glib/glib_ptr.h"
+#include "platform/gtk/cairo_ptr.h"
 
 namespace velumo::gtk {
+
+using namespace velumo::glib;
 
 /// The pixels of `pixbuf` in a surface like `window`'s: on X11 a pixmap. A
 /// plain image surface where the window makes none or the X server has no

@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/glib/glib_ptr.h"
+
 namespace velumo::testing {
 
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
@@ -48,23 +50,18 @@ TempDir::~TempDir() {
 }
 
 std::vector<std::byte> jpeg_bytes(int width, int height, std::uint32_t rgb) {
-  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height);
-  gdk_pixbuf_fill(pixbuf, rgb << 8 | 0xFF);
-  gchar* buffer = nullptr;
+  glib::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height));
+  gdk_pixbuf_fill(pixbuf.get(), rgb << 8 | 0xFF);
+  gchar* raw_buffer = nullptr;
   gsize size = 0;
-  GError* error = nullptr;
-  const bool saved =
-      gdk_pixbuf_save_to_buffer(pixbuf, &buffer, &size, "jpeg", &error, "quality", "95", nullptr);
-  g_object_unref(pixbuf);
-  if (!saved) {
-    std::string message = error->message;
-    g_error_free(error);
-    throw std::runtime_error("cannot encode a JPEG: " + message);
-  }
-  std::vector<std::byte> bytes(reinterpret_cast<std::byte*>(buffer),
-                               reinterpret_cast<std::byte*>(buffer) + size);
-  g_free(buffer);
-  return bytes;
+  GError* raw_error = nullptr;
+  const bool saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &raw_buffer, &size, "jpeg", &raw_error,
+                                               "quality", "95", nullptr);
+  glib::GCharPtr buffer(raw_buffer);
+  glib::GErrorPtr error(raw_error);
+  if (!saved) throw std::runtime_error(std::string("cannot encode a JPEG: ") + error->message);
+  return std::vector<std::byte>(reinterpret_cast<std::byte*>(buffer.get()),
+                                reinterpret_cast<std::byte*>(buffer.get()) + size);
 }
 
 void write_file(const std::string& path, const std::vector<std::byte>& bytes) {
@@ -231,18 +228,14 @@ std::uint32_t XProbe::screen_pixel(int x, int y) {
 }
 
 std::uint32_t picture_pixel(const std::string& path, int x, int y) {
-  GError* error = nullptr;
-  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
-  if (!pixbuf) {
-    std::string message = error->message;
-    g_error_free(error);
-    throw std::runtime_error(message);
-  }
-  const guchar* p = gdk_pixbuf_get_pixels(pixbuf) + y * gdk_pixbuf_get_rowstride(pixbuf) +
-                    x * gdk_pixbuf_get_n_channels(pixbuf);
-  const std::uint32_t rgb = static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
-  g_object_unref(pixbuf);
-  return rgb;
+  GError* raw_error = nullptr;
+  glib::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_file(path.c_str(), &raw_error));
+  glib::GErrorPtr error(raw_error);
+  if (!pixbuf) throw std::runtime_error(error->message);
+  const guchar* p = gdk_pixbuf_get_pixels(pixbuf.get()) +
+                    y * gdk_pixbuf_get_rowstride(pixbuf.get()) +
+                    x * gdk_pixbuf_get_n_channels(pixbuf.get());
+  return static_cast<std::uint32_t>(p[0]) << 16 | p[1] << 8 | p[2];
 }
 
 bool close_colours(std::uint32_t a, std::uint32_t b, int tolerance) {

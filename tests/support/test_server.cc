@@ -1,30 +1,25 @@
 #include "tests/support/test_server.h"
 
 #include <stdexcept>
+#include <vector>
 
 namespace velumo::testing {
 TestServer::TestServer(int port)
-    : server_(soup_server_new("server-header", "velumo-test", nullptr)) {
-  soup_server_add_handler(server_, nullptr, on_request, this, nullptr);
-  GError* error = nullptr;
-  if (!soup_server_listen_local(server_, port, SOUP_SERVER_LISTEN_IPV4_ONLY, &error)) {
-    std::string message = error->message;
-    g_error_free(error);
-    g_object_unref(server_);
-    throw std::runtime_error("test server: " + message);
-  }
-  GSList* uris = soup_server_get_uris(server_);
+    : server_(SOUP_SERVER(soup_server_new("server-header", "velumo-test", nullptr))) {
+  soup_server_add_handler(server_.get(), nullptr, on_request, this, nullptr);
+  GError* raw_error = nullptr;
+  const bool listening =
+      soup_server_listen_local(server_.get(), port, SOUP_SERVER_LISTEN_IPV4_ONLY, &raw_error);
+  glib::GErrorPtr error(raw_error);
+  if (!listening) throw std::runtime_error(std::string("test server: ") + error->message);
+  GSList* uris = soup_server_get_uris(server_.get());
   port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
   g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
 }
 
 TestServer::~TestServer() {
-  for (auto& [source, message] : held_) {
-    g_source_remove(source);
-    g_object_unref(message);
-  }
-  soup_server_disconnect(server_);
-  g_object_unref(server_);
+  for (guint source : held_) g_source_remove(source);  // frees what it held
+  soup_server_disconnect(server_.get());
 }
 
 void TestServer::serve(const std::string& path, TestPage page) { pages_[path] = std::move(page); }
@@ -54,19 +49,17 @@ void TestServer::on_request(SoupServer*, SoupServerMessage* message, const char*
   if (page.delay.count() == 0) return;
   soup_server_message_pause(message);
   if (page.delay.count() < 0) return;  // held for ever; freed with the connection
-  auto* held = new Held{self, 0, message};
-  g_object_ref(message);
+  auto* held = new Held{self, 0, glib::retain(message)};
   held->source =
       g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(page.delay.count()), on_delay_over,
                          held, [](gpointer data) { delete static_cast<Held*>(data); });
-  self->held_[held->source] = message;
+  self->held_.push_back(held->source);
 }
 
 gboolean TestServer::on_delay_over(gpointer data) {
   auto* held = static_cast<Held*>(data);
-  held->server->held_.erase(held->source);
-  soup_server_message_unpause(held->message);
-  g_object_unref(held->message);
+  std::erase(held->server->held_, held->source);
+  soup_server_message_unpause(held->message.get());
   return G_SOURCE_REMOVE;
 }
 

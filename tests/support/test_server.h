@@ -7,6 +7,9 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <vector>
+
+#include "platform/glib/glib_ptr.h"
 
 namespace velumo::testing {
 
@@ -36,20 +39,21 @@ class TestServer {
   int requests(const std::string& path) const;
 
  private:
+  // An answer held back until its timeout, which owns it.
   struct Held {
     TestServer* server;
     guint source;
-    SoupServerMessage* message;
+    glib::GObjectPtr<SoupServerMessage> message;
   };
   static gboolean on_delay_over(gpointer held);
   static void on_request(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                          gpointer self);
 
-  SoupServer* server_;
+  glib::GObjectPtr<SoupServer> server_;
   int port_ = 0;
   std::map<std::string, TestPage> pages_;
   std::map<std::string, int> requests_;
-  std::map<guint, SoupServerMessage*> held_;  // answers held back, by their timeout
+  std::vector<guint> held_;  // the timeouts of answers held back
 };
 
 }  // namespace velumo::testing

@@ -1,13 +1,13 @@
 // Owners for GLib-world pointers: every GObject, GError and g_malloc'd string
-// gets one the moment we receive it.
+// gets one the moment we receive it. Shared by the GTK adapters, the demo
+// site and the test support.
 #pragma once
 
-#include <cairo.h>
 #include <glib-object.h>
 
 #include <memory>
 
-namespace velumo::gtk {
+namespace velumo::glib {
 
 struct GObjectDeleter {
   void operator()(gpointer object) const { g_object_unref(object); }
@@ -18,15 +18,6 @@ struct GErrorDeleter {
 struct GFreeDeleter {
   void operator()(gpointer memory) const { g_free(memory); }
 };
-struct CairoSurfaceDeleter {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
-};
-struct CairoDeleter {
-  void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
-};
-struct CairoRegionDeleter {
-  void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
-};
 
 /// Owns one reference to a GObject of type T.
 template <typename T>
@@ -35,9 +26,6 @@ using GObjectPtr = std::unique_ptr<T, GObjectDeleter>;
 using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;
 /// Owns a string from g_malloc.
 using GCharPtr = std::unique_ptr<gchar, GFreeDeleter>;
-using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
-using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
-using CairoRegionPtr = std::unique_ptr<cairo_region_t, CairoRegionDeleter>;
 
 /// Takes over a reference that the caller already owns.
 template <typename T>
@@ -90,4 +78,4 @@ class SignalConnection {
   gulong id_ = 0;
 };
 
-}  // namespace velumo::gtk
+}  // namespace velumo::glib
