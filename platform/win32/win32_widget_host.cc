@@ -115,8 +115,8 @@ void Win32WidgetHost::create_window(TextView caption, PixelRect client) {
 
 ViewId Win32WidgetHost::add_picture_view(int left, int top, std::unique_ptr<Picture> picture) {
   require_window();
-  ViewId id = next_view();
-  pictures_[id] = PictureView{left, top, nullptr};
+  ViewId id = view_ids_.next();
+  pictures_.add(id, PictureView{left, top, nullptr});
   set_picture(id, std::move(picture));
   return id;
 }
@@ -130,15 +130,14 @@ ViewId Win32WidgetHost::add_text_field(PixelRect rect, bool shown, TextView text
   if (!edit) throw Error("making a text field", system_message(GetLastError()));
   SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);  // 0: as much as the control can hold, not 32,767
   if (font_) SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
-  ViewId id = next_view();
-  text_fields_[id] = TextField{edit, {}};
+  ViewId id = view_ids_.next();
+  text_fields_.add(id, TextField{edit, {}});
   set_text(id, text);
   return id;
 }
 
-HWND Win32WidgetHost::edit(ViewId field) const {
-  auto found = text_fields_.find(field);
-  return found == text_fields_.end() ? nullptr : found->second.edit;
+HWND Win32WidgetHost::edit(ViewId field) {
+  return text_fields_.at(field, "finding a text field").edit;
 }
 
 WebView& Win32WidgetHost::add_web_view(PixelRect rect, bool shown) {
@@ -220,7 +219,9 @@ LRESULT CALLBACK Win32WidgetHost::window_proc(HWND window, UINT message, WPARAM 
   }
   auto* self = reinterpret_cast<Win32WidgetHost*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (!self) return DefWindowProcW(window, message, wparam, lparam);
-  return self->handle(window, message, wparam, lparam);
+  LRESULT result = 0;
+  run_guarded([&] { result = self->handle(window, message, wparam, lparam); });
+  return result;
 }
 
 LRESULT Win32WidgetHost::handle(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -290,17 +291,12 @@ WindowHandle Win32WidgetHost::window_handle() {
 }
 
 void Win32WidgetHost::set_text(ViewId id, TextView text) {
-  auto found = text_fields_.find(id);
-  if (found == text_fields_.end()) throw Error("writing a text field", "there is no such field");
-  found->second.text = Text(text);
-  SetWindowTextW(found->second.edit, to_wide(text).c_str());
+  TextField& field = text_fields_.at(id, "writing a text field");
+  field.text = Text(text);
+  SetWindowTextW(field.edit, to_wide(text).c_str());
 }
 
-Text Win32WidgetHost::text(ViewId id) {
-  auto found = text_fields_.find(id);
-  if (found == text_fields_.end()) throw Error("reading a text field", "there is no such field");
-  return found->second.text;
-}
+Text Win32WidgetHost::text(ViewId id) { return text_fields_.at(id, "reading a text field").text; }
 
 std::unique_ptr<Picture> Win32WidgetHost::load_picture(TextView path_view) {
   const std::string path(path_view);
@@ -331,9 +327,7 @@ std::unique_ptr<Picture> Win32WidgetHost::decode_picture(std::span<const std::by
 }
 
 void Win32WidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
-  auto found = pictures_.find(id);
-  if (found == pictures_.end()) throw Error("showing a picture", "there is no such picture view");
-  found->second.picture = own_picture<DibPicture>(std::move(picture));
+  pictures_.at(id, "showing a picture").picture = own_picture<DibPicture>(std::move(picture));
   InvalidateRect(window_, nullptr, FALSE);
 }
 

@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/view_registry.h"
 #include "platform/widget_host.h"
 #include "platform/win32/win32_web_view.h"
 
@@ -58,7 +59,7 @@ class Win32WidgetHost : public WidgetHost {
   /// Ends run() as the close box does.
   void close();
   /// The EDIT control of a text field.
-  HWND edit(ViewId field) const;
+  HWND edit(ViewId field);
 
   // ^WidgetHost
   void create_window(TextView caption, PixelRect client) override;
@@ -90,7 +91,6 @@ class Win32WidgetHost : public WidgetHost {
   };
 
   void require_window() const;
-  ViewId next_view() { return ViewId{next_view_++}; }
   void paint(HDC dc);
   void dispatch(MSG& message);
   static LRESULT CALLBACK window_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -99,11 +99,11 @@ class Win32WidgetHost : public WidgetHost {
   HWND window_ = nullptr;
   HFONT font_ = nullptr;
   COLORREF background_ = RGB(255, 255, 255);
-  std::map<ViewId, PictureView> pictures_;
-  std::map<ViewId, TextField> text_fields_;
+  ViewIds view_ids_;
+  ViewRegistry<PictureView> pictures_{"picture view"};
+  ViewRegistry<TextField> text_fields_{"text field"};
   std::vector<std::unique_ptr<Win32WebView>> web_views_;
   std::vector<std::function<void()>> timers_;  // timer id n+1 is timers_[n]
-  int next_view_ = 1;
   bool closing_ = false;
   int status_ = 0;
 };
