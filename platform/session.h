@@ -18,7 +18,7 @@ class Session {
  public:
   virtual ~Session() = default;
 
-  /// The path of the settings file, whether or not it exists.
+  /// The path of the settings file, whether or not it exists; never fails.
   virtual Text settings_path() = 0;
   /// The settings file's bytes, or nothing when there is no such file;
   /// throws Error when it is there but cannot be read.

@@ -30,8 +30,8 @@ std::wstring app_data() {
   std::wstring folder;
   if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known))) folder = known;
   CoTaskMemFree(known);
-  if (folder.empty()) throw Error("finding the application data folder", "APPDATA is not set");
-  return folder;
+  // With neither, the path says where it would be; reading finds no file there.
+  return folder.empty() ? L"%APPDATA%" : folder;
 }
 
 /// The full path of this executable.
