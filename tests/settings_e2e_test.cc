@@ -4,9 +4,12 @@
 #include "widget/settings.h"
 // X11 after the test framework, whose names its macros would take.
 #include <X11/Xlib.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace velumo {
@@ -196,6 +199,26 @@ TEST_F(SettingsTest, ASecondStartBringsTheFirstWindowToTheFrontAndEnds) {
   EXPECT_EQ(windows.count(), 0) << "the second start showed a window";
   EXPECT_EQ(radio->requests("/"), 1) << "the second start loaded the radio";
   EXPECT_TRUE(velumo->running());
+  EXPECT_EQ(close(), 0);
+}
+
+TEST_F(SettingsTest, TheLockIsAnFlockOnAFileOfTheDisplayInTheRuntimeFolder) {
+  std::string display = std::getenv("DISPLAY");
+  std::replace(display.begin(), display.end(), ':', '_');
+  const std::string path = runtime.file("velumo-" + display + ".lock");
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0) << path;
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  ASSERT_EQ(write(fd, "1\n", 2), 2);  // a process that shows no Velumo window
+
+  WindowsShown windows;
+  ASSERT_EQ(run_to_end({}), 0);
+  EXPECT_EQ(stdout_text(), std::string(kAlreadyRunningNoWindow) + "\n");
+  EXPECT_EQ(windows.count(), 0);
+
+  ::close(fd);
+  start();
+  EXPECT_EQ(read_text(path), std::to_string(velumo->pid()) + "\n");
   EXPECT_EQ(close(), 0);
 }
 

@@ -264,7 +264,9 @@ TEST_F(Win32SettingsTest, MutexKeepsOneVelumoAndGoesWithAKilledOne) {
   ASSERT_EQ(run_to_end(L""), 0u);
   EXPECT_EQ(ended->out(), std::string(kAlreadyRunning) + "\n");
   EXPECT_EQ(Velumo::windows(), std::vector<HWND>{first.window()});
-  EXPECT_EQ(GetForegroundWindow(), first.window());
+  // The window system takes the new foreground window in its own time.
+  EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == first.window(); }, 5s))
+      << "foreground: " << GetForegroundWindow();
   EXPECT_TRUE(first.running());
   DestroyWindow(ours);
 

@@ -192,8 +192,11 @@ struct Start {
 Start plan_start(std::span<const TextView> arguments, Session& session, const Hosts& built_in,
                  TextView version);
 
-/// The line a second start says before it ends.
+/// The line a second start says before it ends, having brought the running
+/// Velumo's window to the front; the other when that window did not show up.
 inline constexpr TextView kAlreadyRunning =
     "Velumo is already running: its window is brought to the front";
+inline constexpr TextView kAlreadyRunningNoWindow =
+    "Velumo is already running; its window did not show up in time";
 
 }  // namespace velumo

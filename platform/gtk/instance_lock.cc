@@ -179,8 +179,7 @@ int hand_over(const InstanceLock& lock, std::chrono::milliseconds timeout) {
     raised = pid > 0 && raise_window_of(pid);
     if (!raised) g_usleep(50 * 1000);  // the first Velumo is still opening its window
   }
-  std::printf("%s\n", raised ? Text(kAlreadyRunning).c_str()
-                             : "Velumo is already running; its window did not show up in time");
+  std::printf("%s\n", Text(raised ? kAlreadyRunning : kAlreadyRunningNoWindow).c_str());
   return 0;
 }
 

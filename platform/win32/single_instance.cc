@@ -45,8 +45,7 @@ int hand_over(std::chrono::milliseconds timeout) {
     if (!window) Sleep(50);  // the first Velumo is still opening its window
   }
   if (window) bring_to_front(window);
-  std::printf("%s\n", window ? Text(kAlreadyRunning).c_str()
-                             : "Velumo is already running; its window did not show up in time");
+  std::printf("%s\n", Text(window ? kAlreadyRunning : kAlreadyRunningNoWindow).c_str());
   std::fflush(stdout);
   return 0;
 }
