@@ -3,8 +3,10 @@
 #include "platform/error.h"
 #include "platform/win32/wide_text.h"
 // Windows after our headers.
-#include <shlobj.h>
 #include <windows.h>
+// Then the shell's.
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <memory>
 
@@ -48,6 +50,15 @@ std::wstring own_program() {
 Text run_value_name() { return "HKCU\\" + to_utf8(kRunKey) + "\\" + to_utf8(kRunValue); }
 
 }  // namespace
+
+std::vector<Text> command_line() {
+  int count = 0;
+  wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<Text> texts;
+  for (int i = 1; i < count; ++i) texts.push_back(to_utf8(words[i]));
+  LocalFree(words);
+  return texts;
+}
 
 Text Win32Session::settings_path() { return to_utf8(app_data() + L"\\Velumo\\velumo.ini"); }
 

@@ -2,6 +2,8 @@
 // and the per-user Run key of the registry.
 #pragma once
 
+#include <vector>
+
 #include "platform/session.h"
 
 namespace velumo::win32 {
@@ -21,5 +23,8 @@ class Win32Session : public Session {
   /// of this executable.
   AutostartChange set_autostart(bool on) override;
 };
+
+/// The program's command line without its name, word by word in UTF-8.
+std::vector<Text> command_line();
 
 }  // namespace velumo::win32
