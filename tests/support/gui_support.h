@@ -87,6 +87,8 @@ class WindowBelow {
   ~WindowBelow();
   /// Button presses that reached it so far.
   int presses();
+  /// The window.
+  XWindow window() const { return window_; }
 
  private:
   XProbe probe_;

@@ -57,6 +57,10 @@ inline const std::string kRainEscaped = "\\u96e8";  // 雨
 class VelumoTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program's own settings and lock folders: no settings file of the
+    // user's, no other Velumo's lock.
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     const int weather_port = local_port(kWeatherHost), radio_port = local_port(kRadioHost);
     if (!weather_port || !radio_port) GTEST_SKIP() << "built for a real site: " << kWeatherHost;
     weather.emplace(weather_port);
@@ -71,8 +75,9 @@ class VelumoTest : public ::testing::Test {
       std::fprintf(stderr, "velumo's stderr:\n%s", velumo->stderr_text().c_str());
   }
 
-  void start(const std::string& program = kProgram) {
-    velumo.emplace(program);
+  void start(const std::string& program = kProgram,
+             const std::vector<std::string>& arguments = {}) {
+    velumo.emplace(program, std::vector<std::string>{}, arguments);
     ASSERT_TRUE(pump_until([&] {
       return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running();
     }));
@@ -114,6 +119,7 @@ class VelumoTest : public ::testing::Test {
     return pump_until([&] { return backdrop() == name; }, within);
   }
 
+  TempDir config, runtime;
   std::optional<TestServer> weather;
   std::optional<TestServer> radio;
   XProbe probe;
