@@ -1,17 +1,20 @@
 // Velumo on Windows: the widget window on Win32 and the system's web browser control.
-#include <cstdio>
 #include <exception>
 
 #include "assets/assets.h"
 #include "generated/build_config.h"
+#include "platform/report.h"
 #include "platform/win32/win32_widget_host.h"
 #include "widget/form1.h"
 // Windows after our headers.
 #include <ole2.h>
 
+#include "platform/win32/program_setup.h"
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  velumo::win32::set_up_program();
   if (FAILED(OleInitialize(nullptr))) {
-    std::fprintf(stderr, "velumo: cannot start COM\n");
+    velumo::report("cannot start COM");
     return 1;
   }
   int status = 1;
@@ -21,7 +24,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                        velumo::assets::default_backdrop());
     status = form.run();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "velumo: %s\n", error.what());
+    velumo::report(error.what());
   }
   OleUninitialize();
   return status;
