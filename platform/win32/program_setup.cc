@@ -15,16 +15,7 @@ namespace {
 constexpr std::size_t kLogLines = 400;
 
 std::wstring program_file_name() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) throw Error("finding the program's name", system_message(GetLastError()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
+  const std::wstring path = program_path();
   return path.substr(path.find_last_of(L"\\/") + 1);
 }
 

@@ -1,7 +1,10 @@
 #include "platform/win32/wide_text.h"
 
-#include <urlmon.h>
+#include "platform/error.h"
+
 #include <windows.h>
+
+#include <urlmon.h>
 
 #include <cstdio>
 
@@ -62,6 +65,19 @@ Text to_utf8(std::wstring_view text) {
   WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), utf8.data(), size,
                       nullptr, nullptr);
   return utf8;
+}
+
+std::wstring program_path() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) throw Error("finding the program's path", system_message(GetLastError()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
 }
 
 Text system_message(unsigned long code) {

@@ -17,6 +17,16 @@
   VELUMO_NOT_USED(GetTypeInfoCount, UINT*)              \
   VELUMO_NOT_USED(GetTypeInfo, UINT, LCID, ITypeInfo**) \
   VELUMO_NOT_USED(GetIDsOfNames, REFIID, LPOLESTR*, UINT, LCID, DISPID*)
+// IUnknown and IDispatch of an object that offers `Interface` and whatever `also` names,
+// without automation.
+#define VELUMO_OBJECT_OF(Interface, also)                                    \
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {             \
+    const bool mine = iid == IID_IUnknown || iid == IID_IDispatch || (also); \
+    return give(mine ? static_cast<Interface*>(this) : nullptr, out);        \
+  }                                                                          \
+  VELUMO_REFERENCES                                                          \
+  VELUMO_NO_TYPE_INFO                                                        \
+  VELUMO_NOT_USED(Invoke, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
 #define VELUMO_REFERENCES                                            \
   STDMETHODIMP_(ULONG) AddRef() override { return add_reference(); } \
   STDMETHODIMP_(ULONG) Release() override { return release_reference(); }
@@ -74,13 +84,7 @@ class FakeElementObject final : public IHTMLElement, public FakePageObject {
   FakeElementObject(FakeBrowserControl& control, FakeElement element)
       : FakePageObject(control), element_(std::move(element)) {}
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    const bool mine = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement;
-    return give(mine ? static_cast<IHTMLElement*>(this) : nullptr, out);
-  }
-  VELUMO_REFERENCES
-  VELUMO_NO_TYPE_INFO
-  VELUMO_NOT_USED(Invoke, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+  VELUMO_OBJECT_OF(IHTMLElement, iid == IID_IHTMLElement)
 
   STDMETHODIMP get_tagName(BSTR* out) override {
     if (!out) return E_POINTER;
@@ -189,14 +193,7 @@ class FakeCollection final : public IHTMLElementCollection, public FakePageObjec
   FakeCollection(FakeBrowserControl& control, FakePage page)
       : FakePageObject(control), page_(std::move(page)) {}
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    const bool mine =
-        iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElementCollection;
-    return give(mine ? static_cast<IHTMLElementCollection*>(this) : nullptr, out);
-  }
-  VELUMO_REFERENCES
-  VELUMO_NO_TYPE_INFO
-  VELUMO_NOT_USED(Invoke, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+  VELUMO_OBJECT_OF(IHTMLElementCollection, iid == IID_IHTMLElementCollection)
 
   STDMETHODIMP get_length(LONG* out) override {
     if (!out) return E_POINTER;
@@ -231,14 +228,7 @@ class FakeDocument final : public IHTMLDocument2, public FakePageObject {
   FakeDocument(FakeBrowserControl& control, FakePage page)
       : FakePageObject(control), page_(std::move(page)) {}
 
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    const bool mine = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLDocument ||
-                      iid == IID_IHTMLDocument2;
-    return give(mine ? static_cast<IHTMLDocument2*>(this) : nullptr, out);
-  }
-  VELUMO_REFERENCES
-  VELUMO_NO_TYPE_INFO
-  VELUMO_NOT_USED(Invoke, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+  VELUMO_OBJECT_OF(IHTMLDocument2, iid == IID_IHTMLDocument || iid == IID_IHTMLDocument2)
 
   STDMETHODIMP get_all(IHTMLElementCollection** out) override {
     if (!out) return E_POINTER;
@@ -367,13 +357,7 @@ class FakeDocument final : public IHTMLDocument2, public FakePageObject {
 class FakeFrame final : public IDispatch, public FakeObject {
  public:
   explicit FakeFrame(FakeBrowserControl& control) : FakeObject(control) {}
-  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
-    const bool mine = iid == IID_IUnknown || iid == IID_IDispatch;
-    return give(mine ? static_cast<IDispatch*>(this) : nullptr, out);
-  }
-  VELUMO_REFERENCES
-  VELUMO_NO_TYPE_INFO
-  VELUMO_NOT_USED(Invoke, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+  VELUMO_OBJECT_OF(IDispatch, false)
 };
 
 // The ambient properties that the control asks its site for, and one that no site knows.
