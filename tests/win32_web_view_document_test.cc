@@ -14,7 +14,9 @@
 #include <urlmon.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -372,7 +374,8 @@ TEST_F(Win32WebViewDocumentTest, SceneUpdateOnTheStandInPicksThePicture) {
   const std::string directory = host.program_directory();
   const ViewId back = host.add_picture_view(0, 0, host.load_picture(directory + "/sunny.jpg"));
   const ViewId txt = host.add_text_field({256, 80, 81, 33}, false, "Text1");
-  Win32WebView& web = add_view();
+  // Hidden, as nothing may cover the backdrop where it is compared.
+  auto& web = static_cast<Win32WebView&>(host.add_web_view({176, 160, 161, 129}, false));
   const std::string markup = "<p>\xe5\xa4\x9a\xe4\xba\x91\xe8\xbd\xac\xe9\x9b\xa8</p>";  // 多云转雨
   show({{L"!", L""}, {L"HTML", L"<p>\u591a\u4e91\u8f6c\u96e8</p>"}, {L"BODY", L""}});
   host.show();
