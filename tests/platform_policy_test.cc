@@ -22,7 +22,7 @@ TEST(LoadRetry, SaysEachNewReasonOnceAndStartsOverForANewPage) {
   EXPECT_THAT(
       retry.failed("Could not connect"),
       Optional(std::string(
-          "velumo: loading http://weather.test/: Could not connect; trying again every 3 s")));
+          "loading http://weather.test/: Could not connect; trying again every 3 s")));
   EXPECT_EQ(retry.failed("Could not connect"), std::nullopt) << "the same reason again";
   EXPECT_NE(retry.failed("Not found"), std::nullopt) << "a new reason";
   EXPECT_NE(retry.failed("Could not connect"), std::nullopt) << "back to the first reason";

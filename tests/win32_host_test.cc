@@ -8,12 +8,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <ole2.h>
+#include <urlmon.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/win32/program_setup.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_user32.h"
 #include "platform/win32/win32_widget_host.h"
@@ -22,7 +27,10 @@
 namespace velumo::win32 {
 namespace {
 
+using ::testing::AnyOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using namespace std::chrono_literals;
 
 constexpr PixelRect kClient{98, 97, 832, 691};
@@ -205,16 +213,169 @@ TEST_F(Win32HostTest, WebBrowserControlNavigatesToALocalPage) {
   ASSERT_NE(web.browser(), nullptr);
   show();
   web.navigate(server.url());
-  for (int i = 0; i < 300 && web.busy(); ++i) pump_for(20ms);
-  EXPECT_FALSE(web.busy());
+  // The control's Busy says nothing at once after Navigate: wait for the request itself.
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (server.requests() == 0 && std::chrono::steady_clock::now() < end) pump_for(20ms);
+  EXPECT_GE(server.requests(), 1) << "the control never asked for the page";
   if (under_wine()) {
-    GTEST_SKIP() << "Wine has no HTML engine here: the document cannot be read under it";
+    GTEST_SKIP() << "Wine has no HTML engine here: the document cannot be read under it "
+                    "(Win32WebViewDocumentTest reads it from a stand-in control)";
   }
-  EXPECT_GE(server.requests(), 1);
+  for (int i = 0; i < 750 && web.busy(); ++i) pump_for(20ms);
+  ASSERT_FALSE(web.busy());
   const std::size_t count = web.element_count();
   ASSERT_GT(count, 0u);
   EXPECT_EQ(web.tag_name(0), "HTML");
-  EXPECT_THAT(web.inner_html(0), HasSubstr("<P>\xe6\x99\xb4</P>"));
+  // The newest document mode writes markup in lower case, older ones in upper case.
+  EXPECT_THAT(web.inner_html(0),
+              AnyOf(HasSubstr("<p>\xe6\x99\xb4</p>"), HasSubstr("<P>\xe6\x99\xb4</P>")));
+}
+
+TEST(Win32Text, DownloadFailuresAreNamedInWords) {
+  EXPECT_EQ(system_message(static_cast<unsigned long>(INET_E_RESOURCE_NOT_FOUND)),
+            "the server or the page was not found (0x800c0005)");
+  EXPECT_THAT(system_message(static_cast<unsigned long>(INET_E_CANNOT_CONNECT)),
+              HasSubstr("could not be reached"));
+  EXPECT_THAT(system_message(0x800C7FFFul), HasSubstr("0x800c7fff")) << "an unknown code by number";
+}
+
+// A key of our own under HKEY_CURRENT_USER, removed at the end.
+class ScratchKey {
+ public:
+  ScratchKey() {
+    RegCreateKeyExW(HKEY_CURRENT_USER, kPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                    nullptr);
+  }
+  ~ScratchKey() {
+    RegCloseKey(key_);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kPath);
+  }
+  HKEY get() const { return key_; }
+  HKEY read_only() const {
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, kPath, 0, KEY_QUERY_VALUE, &key);
+    return key;
+  }
+
+ private:
+  static constexpr const wchar_t* kPath = L"Software\\VelumoTest\\FEATURE_BROWSER_EMULATION";
+  HKEY key_ = nullptr;
+};
+
+std::optional<DWORD> dword_value(HKEY key, const wchar_t* name) {
+  DWORD value = 0, size = sizeof value, type = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD)
+    return std::nullopt;
+  return value;
+}
+
+TEST(BrowserEmulation, WritesOnlyItsOwnValueAndOnlyWhenItDiffers) {
+  ScratchKey key;
+  const DWORD other = 8000;
+  RegSetValueExW(key.get(), L"other.exe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&other),
+                 sizeof other);
+  const DWORD old_mode = 7000;
+  RegSetValueExW(key.get(), L"velumo.exe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_mode),
+                 sizeof old_mode);
+
+  write_browser_emulation(key.get(), L"velumo.exe", kBrowserEmulation);
+  EXPECT_EQ(dword_value(key.get(), L"velumo.exe"), 11001u);
+  EXPECT_EQ(dword_value(key.get(), L"other.exe"), 8000u);
+
+  // A key that can only be read: the value is right already, so nothing is written.
+  HKEY read_only = key.read_only();
+  ASSERT_NE(read_only, nullptr);
+  EXPECT_NO_THROW(write_browser_emulation(read_only, L"velumo.exe", kBrowserEmulation));
+  try {
+    write_browser_emulation(read_only, L"new.exe", kBrowserEmulation);
+    ADD_FAILURE() << "wrote through a key opened for reading";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.action(), "setting the browser control's document mode");
+    EXPECT_FALSE(error.reason().empty());
+  }
+  RegCloseKey(read_only);
+}
+
+struct WindowSearch {
+  DWORD process;
+  HWND found;
+};
+
+// The top-level widget window of process `process`, or null.
+HWND program_window(DWORD process) {
+  WindowSearch search{process, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<WindowSearch*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = L"";
+        GetClassNameW(window, name, 64);
+        if (owner != search->process || std::wstring(name) != L"VelumoWindow") return TRUE;
+        search->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(Win32Program, AsksForTheNewestDocumentModeBeforeItsWindowOpens) {
+  HKEY features = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kBrowserEmulationKey, 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &features, nullptr),
+            ERROR_SUCCESS);
+  RegDeleteValueW(features, L"velumo.exe");
+
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring program(path);
+  program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"velumo.exe";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + program + L"\"";
+  ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process));
+  HWND window = nullptr;
+  for (int i = 0; i < 600 && !window; ++i) {
+    if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;  // ended early
+    window = program_window(process.dwProcessId);
+  }
+  EXPECT_NE(window, nullptr) << "velumo.exe opened no window";
+  if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  EXPECT_EQ(dword_value(features, L"velumo.exe"), 11001u);
+  RegCloseKey(features);
+}
+
+TEST(Win32LogFile, KeepsTheLastLinesWithTheirTime) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + L"velumo-log-test.log";
+  DeleteFileW(path.c_str());
+  {
+    LogFile log(path, 3);
+    for (const char* line : {"one", "two", "three", "four: with\na break"}) log.add(line);
+  }
+  LogFile reopened(path, 3);
+  reopened.add("five");
+  std::ifstream file{std::filesystem::path(path)};
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(lines[0], EndsWith(" velumo: three"));
+  EXPECT_THAT(lines[1], EndsWith(" velumo: four: with a break"));
+  EXPECT_THAT(lines[2], EndsWith(" velumo: five"));
+  EXPECT_THAT(lines[2], MatchesRegex(R"(\d\d\d\d-\d\d-\d\d \d\d:\d\d:\d\d velumo: five)"));
+  DeleteFileW(path.c_str());
 }
 
 TEST(Win32Program, CarriesItsIconAndVersionRecord) {

@@ -1,6 +1,7 @@
 # The Windows port: plain Win32 and the system's web browser control.
 add_library(velumo_win32 STATIC
   platform/win32/console.cc
+  platform/win32/program_setup.cc
   platform/win32/single_instance.cc
   platform/win32/wide_text.cc
   platform/win32/win32_session.cc

@@ -1,10 +1,10 @@
 #include "platform/win32/console.h"
 
+#include <windows.h>
+
 #include <cstdio>
 
 #include "platform/win32/wide_text.h"
-// Windows after our headers.
-#include <windows.h>
 
 namespace velumo::win32 {
 namespace {

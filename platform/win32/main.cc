@@ -9,7 +9,9 @@
 
 #include "assets/assets.h"
 #include "generated/build_config.h"
+#include "platform/report.h"
 #include "platform/win32/console.h"
+#include "platform/win32/program_setup.h"
 #include "platform/win32/single_instance.h"
 #include "platform/win32/win32_session.h"
 #include "platform/win32/win32_user32.h"
@@ -28,8 +30,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!start.run) return start.status;
   const velumo::win32::InstanceMutex instance;
   if (!instance.held()) return velumo::win32::hand_over(std::chrono::seconds(5));
+  velumo::win32::set_up_program();
   if (FAILED(OleInitialize(nullptr))) {
-    std::fprintf(stderr, "velumo: cannot start COM\n");
+    velumo::report("cannot start COM");
     return 1;
   }
   int status = 1;
@@ -40,7 +43,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
                        velumo::assets::default_backdrop());
     status = form.run();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "velumo: %s\n", error.what());
+    velumo::report(error.what());
   }
   OleUninitialize();
   return status;

@@ -1,12 +1,12 @@
 #include "platform/win32/single_instance.h"
 
+#include <windows.h>
+
 #include <cstdio>
 
 #include "platform/win32/wide_text.h"
 #include "widget/layout.h"
 #include "widget/settings.h"
-// Windows after our headers.
-#include <windows.h>
 
 namespace velumo::win32 {
 namespace {

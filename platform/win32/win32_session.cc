@@ -1,14 +1,13 @@
 #include "platform/win32/win32_session.h"
 
-#include "platform/error.h"
-#include "platform/win32/wide_text.h"
-// Windows after our headers.
 #include <windows.h>
-// Then the shell's.
 #include <shellapi.h>
 #include <shlobj.h>
 
 #include <memory>
+
+#include "platform/error.h"
+#include "platform/win32/wide_text.h"
 
 namespace velumo::win32 {
 namespace {
