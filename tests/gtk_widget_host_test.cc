@@ -4,10 +4,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include "platform/error.h"
 #include "platform/gtk/x11_user32.h"
+#include "tests/host_contract.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/test_server.h"
@@ -23,6 +25,31 @@ constexpr PixelRect kClient{98, 97, 832, 691};
 constexpr ColorRef kKey = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x3C8C3C;
 
+// The host contract on GTK and X11, seen through a second X connection.
+struct GtkPlatform {
+  using Host = GtkWidgetHost;
+  static std::unique_ptr<User32> user32(Host& host) { return std::make_unique<X11User32>(host); }
+  static void show(Host& host) {
+    host.show();
+    ASSERT_TRUE(
+        testing::pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(host.window())); }));
+  }
+  static bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    return testing::pump_until(done, timeout);
+  }
+  static void close(Host& host) { host.close(); }
+  static std::string caption(Host& host) { return gtk_window_get_title(host.window()); }
+  static PixelRect client_on_screen(Host& host) {
+    XProbe::Geometry at = XProbe().geometry(static_cast<XWindow>(host.window_handle()));
+    return {at.x, at.y, at.width, at.height};
+  }
+  static std::pair<int, int> pointer() { return XProbe().pointer(); }
+  static std::uint32_t screen_pixel(int x, int y) { return XProbe().screen_pixel(x, y); }
+  static contract::Sample sample_jpeg(Host&) { return {jpeg_bytes(400, 300, kGreen), 400, 300}; }
+  static std::string missing_file_reason() { return std::strerror(ENOENT); }
+  static std::string executable_name() { return "gtk_platform_tests"; }
+};
+
 class GtkWidgetHostTest : public ::testing::Test {
  protected:
   GtkWidgetHostTest() { host.create_window("Velumo", kClient); }
@@ -37,10 +64,10 @@ class GtkWidgetHostTest : public ::testing::Test {
     return rects;
   }
 
+  // Shows the window and waits until it stands at its place on the screen.
   void show_and_wait() {
-    host.show();
-    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(host.window())); }));
-    pump_for(200ms);
+    GtkPlatform::show(host);
+    ASSERT_TRUE(pump_until([&] { return GtkPlatform::client_on_screen(host) == kClient; }));
   }
 
   void turn_on_colour_key() { set_colour_key(host, user32, kKey); }
@@ -49,16 +76,6 @@ class GtkWidgetHostTest : public ::testing::Test {
   X11User32 user32{host};
   XProbe probe;
 };
-
-TEST_F(GtkWidgetHostTest, ClientAreaStandsWhereItWasPlaced) {
-  show_and_wait();
-  XProbe::Geometry at = probe.geometry(xid());
-  EXPECT_EQ(at.x, 98);
-  EXPECT_EQ(at.y, 97);
-  EXPECT_EQ(at.width, 832);
-  EXPECT_EQ(at.height, 691);
-  EXPECT_STREQ(gtk_window_get_title(host.window()), "Velumo");
-}
 
 TEST_F(GtkWidgetHostTest, LargePictureNeitherGrowsTheWindowNorItsMinimum) {
   ViewId back =
@@ -86,88 +103,6 @@ TEST_F(GtkWidgetHostTest, HiddenWebViewIsNeverShownYetLoads) {
   EXPECT_FALSE(gtk_widget_get_visible(player.widget()));
   EXPECT_FALSE(gtk_widget_get_mapped(player.widget()));
 }
-
-TEST_F(GtkWidgetHostTest, PointerCallsMoveThePointerAndRelease) {
-  show_and_wait();
-  EXPECT_TRUE(user32.SetCursorPos(500, 500));
-  user32.mouse_event(user32::kMouseEventLeftUp, 0, 0, 0, 0);
-  EXPECT_EQ(probe.pointer(), std::make_pair(500, 500));
-  user32.SetCursorPos(12, 34);
-  EXPECT_EQ(probe.pointer(), std::make_pair(12, 34));
-}
-
-TEST_F(GtkWidgetHostTest, TextFieldKeepsTextBeyondTheEntryLimit) {
-  ViewId txt = host.add_text_field({256, 80, 81, 33}, true, "Text1");
-  EXPECT_EQ(host.text(txt), "Text1");
-  std::string text(100'000 - 1, 'a');
-  text += "\xe9\x9b\xaa";  // 雪
-  host.set_text(txt, text);
-  EXPECT_EQ(host.text(txt), text);
-  host.set_text(txt, "");
-  EXPECT_EQ(host.text(txt), "");
-}
-
-TEST_F(GtkWidgetHostTest, ProgramDirectoryHoldsTheExecutable) {
-  const Text directory = host.program_directory();
-  ASSERT_FALSE(directory.empty());
-  EXPECT_NE(directory.back(), '/');
-  EXPECT_TRUE(std::filesystem::exists(directory + "/gtk_platform_tests"));
-}
-
-struct PictureCase {
-  const char* name;
-  std::function<std::vector<std::byte>()> bytes;  // nothing: no file at all
-  std::string error;                              // "": loads
-};
-
-void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
-
-class PictureLoadTest : public GtkWidgetHostTest,
-                        public ::testing::WithParamInterface<PictureCase> {};
-
-TEST_P(PictureLoadTest, LoadsJpegOrSaysWhyNot) {
-  TempDir dir;
-  const std::string path = dir.file("picture.jpg");
-  if (GetParam().bytes) write_file(path, GetParam().bytes());
-  if (GetParam().error.empty()) {
-    std::unique_ptr<Picture> picture = host.load_picture(path);
-    EXPECT_EQ(picture->width(), 400);
-    EXPECT_EQ(picture->height(), 300);
-    return;
-  }
-  try {
-    host.load_picture(path);
-    FAIL() << "loaded a picture that should fail";
-  } catch (const Error& error) {
-    EXPECT_THAT(error.what(), HasSubstr(path));
-    EXPECT_THAT(error.what(), HasSubstr(GetParam().error));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, PictureLoadTest,
-    ::testing::Values(PictureCase{"Jpeg", [] { return jpeg_bytes(400, 300, kGreen); }, ""},
-                      PictureCase{"Missing", nullptr, "No such file or directory"},
-                      PictureCase{"Empty", [] { return std::vector<std::byte>{}; }, "empty"},
-                      PictureCase{"NotAPicture",
-                                  [] {
-                                    const char text[] = "<html>not a picture</html>";
-                                    return std::vector<std::byte>(
-                                        reinterpret_cast<const std::byte*>(text),
-                                        reinterpret_cast<const std::byte*>(text) + sizeof text);
-                                  },
-                                  "JPEG"},
-                      PictureCase{"ClaimsHugeSize",
-                                  [] { return claiming_size(jpeg_bytes(16, 16, kGreen), 60000); },
-                                  "60000 x 60000"},
-                      PictureCase{"CutOff",
-                                  [] {
-                                    std::vector<std::byte> bytes = jpeg_bytes(400, 300, kGreen);
-                                    bytes.resize(bytes.size() * 2 / 3);
-                                    return bytes;
-                                  },
-                                  "cut off"}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 // Within JPEG's loss of each channel of `expected`.
 bool looks_like(std::uint32_t pixel, std::uint32_t expected) {
@@ -217,59 +152,6 @@ TEST(Assets, NoPictureHoldsThePixelOfTheKeyColour) {
     EXPECT_EQ(keyed, 0) << name << " has pixels of the key colour";
     g_object_unref(pixbuf);
   }
-}
-
-TEST_F(GtkWidgetHostTest, TimersTickUntilSwitchedOffFromTheirOwnTick) {
-  int ticks = 0;
-  TimerId timer{};
-  timer = host.add_timer(30ms, [&] {
-    if (++ticks == 3) host.stop_timer(timer);
-  });
-  EXPECT_TRUE(pump_until([&] { return ticks == 3; }, 5s));
-  pump_for(200ms);
-  EXPECT_EQ(ticks, 3);
-}
-
-TEST_F(GtkWidgetHostTest, ProcessPendingEventsSleepsWhenNothingIsPending) {
-  show_and_wait();
-  int ticks = 0;
-  host.add_timer(100ms, [&] { ++ticks; });
-  int passes = 0;
-  while (ticks < 5) {
-    host.process_pending_events();
-    ++passes;
-  }
-  // A pass that did not sleep would return thousands of times in 500 ms.
-  EXPECT_LT(passes, 100);
-}
-
-TEST_F(GtkWidgetHostTest, ErrorInATickIsReportedAndTheLoopGoesOn) {
-  int later_ticks = 0;
-  host.add_timer(20ms,
-                 [&] { throw Error("loading picture /x/sunny.jpg", "No such file or directory"); });
-  host.add_timer(50ms, [&] {
-    if (++later_ticks == 3) host.close();
-  });
-  ::testing::internal::CaptureStderr();
-  const int status = host.run([] {});
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(later_ticks, 3);
-  EXPECT_THAT(err, HasSubstr("velumo: loading picture /x/sunny.jpg: No such file or directory\n"));
-}
-
-TEST_F(GtkWidgetHostTest, ClosingWhileATickWaitsEndsRunCleanly) {
-  bool unwound = false;
-  host.add_timer(20ms, [&] {
-    struct Flag {
-      bool& set;
-      ~Flag() { set = true; }
-    } flag{unwound};
-    for (;;) host.process_pending_events();  // a page that never stops loading
-  });
-  host.add_timer(300ms, [&] { host.close(); });
-  EXPECT_EQ(host.run([] {}), 0);
-  EXPECT_TRUE(unwound);
 }
 
 TEST_F(GtkWidgetHostTest, UserCallsKeepTheirWindowsMeaning) {
@@ -402,3 +284,7 @@ TEST_F(ColourKeyTest, CheckerboardPageOfTheKeyColourIsShapedWhole) {
 
 }  // namespace
 }  // namespace velumo::gtk
+
+namespace velumo::testing::contract {
+INSTANTIATE_TYPED_TEST_SUITE_P(Gtk, HostContract, gtk::GtkPlatform);
+}  // namespace velumo::testing::contract

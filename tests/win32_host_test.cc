@@ -14,6 +14,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -22,6 +24,7 @@
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_user32.h"
 #include "platform/win32/win32_widget_host.h"
+#include "tests/host_contract.h"
 #include "widget/form1.h"
 
 namespace velumo::win32 {
@@ -89,6 +92,70 @@ class PageServer {
   std::thread thread_;
 };
 
+// Pictures are decoded through COM (WIC) and views are COM objects: COM is
+// started once for every test of this program.
+class OleEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { OleInitialize(nullptr); }
+  void TearDown() override { OleUninitialize(); }
+};
+const ::testing::Environment* const kOle = ::testing::AddGlobalTestEnvironment(new OleEnvironment);
+
+// The host contract on Win32, seen through the system's own calls.
+struct Win32Platform {
+  using Host = Win32WidgetHost;
+  static std::unique_ptr<User32> user32(Host&) { return std::make_unique<Win32User32>(); }
+  static void show(Host& host) {
+    host.show();
+    UpdateWindow(host.hwnd());
+  }
+  static bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      MSG message;
+      if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    return done();
+  }
+  static void close(Host& host) { host.close(); }
+  static std::string caption(Host& host) {
+    wchar_t title[64];
+    GetWindowTextW(host.hwnd(), title, 64);
+    return to_utf8(title);
+  }
+  static PixelRect client_on_screen(Host& host) {
+    POINT origin{0, 0};
+    ClientToScreen(host.hwnd(), &origin);
+    RECT client;
+    GetClientRect(host.hwnd(), &client);
+    return {origin.x, origin.y, client.right - client.left, client.bottom - client.top};
+  }
+  static std::pair<int, int> pointer() {
+    POINT at{};
+    GetCursorPos(&at);
+    return {at.x, at.y};
+  }
+  static std::uint32_t screen_pixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF pixel = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return GetRValue(pixel) << 16 | GetGValue(pixel) << 8 | GetBValue(pixel);
+  }
+  static testing::contract::Sample sample_jpeg(Host& host) {
+    std::ifstream in(host.program_directory() + "/sunny.jpg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* data = reinterpret_cast<const std::byte*>(bytes.data());
+    return {std::vector<std::byte>(data, data + bytes.size()), 1920, 1080};
+  }
+  static std::string missing_file_reason() { return system_message(ERROR_FILE_NOT_FOUND); }
+  static std::string executable_name() { return "win32_platform_tests.exe"; }
+};
+
 class Win32HostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { OleInitialize(nullptr); }
@@ -115,32 +182,7 @@ class Win32HostTest : public ::testing::Test {
   Win32User32 user32;
 };
 
-TEST_F(Win32HostTest, ClientAreaStandsWhereItWasPlaced) {
-  show();
-  POINT origin{0, 0};
-  ClientToScreen(host.hwnd(), &origin);
-  RECT client;
-  GetClientRect(host.hwnd(), &client);
-  EXPECT_EQ(origin.x, 98);
-  EXPECT_EQ(origin.y, 97);
-  EXPECT_EQ(client.right - client.left, 832);
-  EXPECT_EQ(client.bottom - client.top, 691);
-  wchar_t title[64];
-  GetWindowTextW(host.hwnd(), title, 64);
-  EXPECT_STREQ(title, L"Velumo");
-}
-
-TEST_F(Win32HostTest, TimersTickUntilSwitchedOffFromTheirOwnTick) {
-  int ticks = 0;
-  TimerId timer{};
-  timer = host.add_timer(30ms, [&] {
-    if (++ticks == 3) host.stop_timer(timer);
-  });
-  pump_for(600ms);
-  EXPECT_EQ(ticks, 3);
-}
-
-TEST_F(Win32HostTest, ColourKeyTakesEffect) {
+TEST_F(Win32HostTest, ColourKeyIsTheLayeredWindowsKey) {
   set_colour_key(host, user32, kKey);
   show();
   EXPECT_TRUE(::GetWindowLongA(host.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
@@ -150,50 +192,6 @@ TEST_F(Win32HostTest, ColourKeyTakesEffect) {
   ASSERT_TRUE(GetLayeredWindowAttributes(host.hwnd(), &key, &alpha, &flags));
   EXPECT_EQ(key, kKey);
   EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
-  // The key-coloured client area is not drawn: the screen there shows what lies below.
-  HDC screen = GetDC(nullptr);
-  const COLORREF shown = GetPixel(screen, kClient.left + 400, kClient.top + 300);
-  ReleaseDC(nullptr, screen);
-  EXPECT_NE(shown, kKey);
-}
-
-TEST_F(Win32HostTest, PointerCallsMoveThePointerAndRelease) {
-  show();
-  EXPECT_TRUE(user32.SetCursorPos(500, 500));
-  user32.mouse_event(user32::kMouseEventLeftUp, 0, 0, 0, 0);
-  POINT at{};
-  GetCursorPos(&at);
-  EXPECT_EQ(at.x, 500);
-  EXPECT_EQ(at.y, 500);
-}
-
-TEST_F(Win32HostTest, LoadsJpegOrSaysWhyNot) {
-  std::unique_ptr<Picture> picture = host.load_picture(file_beside("sunny.jpg"));
-  EXPECT_EQ(picture->width(), 1920);
-  EXPECT_EQ(picture->height(), 1080);
-
-  EXPECT_THROW(host.load_picture(file_beside("no-such-picture.jpg")), Error);
-  const std::string text_file = file_beside("not-a-picture.jpg");
-  std::ofstream(text_file) << "<html>not a picture</html>";
-  std::ifstream whole(file_beside("sunny.jpg"), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
-  const std::string cut_file = file_beside("cut-off.jpg");
-  std::ofstream(cut_file, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-  struct Case {
-    std::string path, reason;
-  };
-  for (const Case& c : {Case{file_beside("no-such-picture.jpg"), ""}, Case{text_file, "JPEG"},
-                        Case{cut_file, "cut off"}}) {
-    try {
-      host.load_picture(c.path);
-      ADD_FAILURE() << c.path << " loaded";
-    } catch (const Error& error) {
-      EXPECT_THAT(error.what(), HasSubstr(c.path));
-      EXPECT_THAT(error.what(), HasSubstr(c.reason));
-    }
-  }
-  DeleteFileW(to_wide(text_file).c_str());
-  DeleteFileW(to_wide(cut_file).c_str());
 }
 
 TEST_F(Win32HostTest, TextFieldHoldsMoreThanTheEditDefaultLimit) {
@@ -202,7 +200,6 @@ TEST_F(Win32HostTest, TextFieldHoldsMoreThanTheEditDefaultLimit) {
   std::string text(100'000, 'a');
   text += "\xe9\x9b\xaa";  // 雪
   host.set_text(txt, text);
-  EXPECT_EQ(host.text(txt), text);
   EXPECT_EQ(GetWindowTextLengthW(host.edit(txt)), 100'001)
       << "the EDIT control stops at 32,767 by default";
 }
@@ -418,3 +415,7 @@ TEST(Win32Program, CarriesItsIconAndVersionRecord) {
 
 }  // namespace
 }  // namespace velumo::win32
+
+namespace velumo::testing::contract {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, HostContract, win32::Win32Platform);
+}  // namespace velumo::testing::contract
