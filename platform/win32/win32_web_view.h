@@ -10,9 +10,9 @@
 // away. A load that fails is tried again every few seconds until it succeeds.
 #pragma once
 
-#include <windows.h>
 #include <exdisp.h>
 #include <mshtml.h>
+#include <windows.h>
 
 #include <string>
 
@@ -52,6 +52,12 @@ class Win32WebView : public WebView {
 
  private:
   class Site;
+  /// A new site of this view's own, in win32_browser_site.cc with the Site itself.
+  ComPtr<IOleClientSite> make_site();
+  /// The site's sink of the control's events.
+  IDispatch* site_events() const;
+  /// Tells the site that the view is gone: it answers the control without it.
+  void detach_site();
 
   // Invokes the control's member `id` with `args` (last argument first) into
   // `result`; throws Error naming `action`.
@@ -72,7 +78,7 @@ class Win32WebView : public WebView {
   static LRESULT CALLBACK container_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 
   HWND container_ = nullptr;
-  ComPtr<Site> site_;
+  ComPtr<IOleClientSite> site_;  // a Site (win32_browser_site.cc)
   ComPtr<IOleObject> object_;
   ComPtr<IWebBrowser2> browser_;
   ComPtr<IUnknown> identity_;  // the control's IUnknown, to tell its events from its frames'
