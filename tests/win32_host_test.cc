@@ -1,8 +1,6 @@
 // Win32WidgetHost and Win32WebView in a real window: on Windows, or under
 // Wine with an X server.
-#include "platform/error.h"
-#include "platform/widget_host.h"
-// Windows after our headers, and its sockets before the rest of it.
+// Windows' sockets come before the rest of Windows.
 #include <winsock2.h>
 
 #include <gmock/gmock.h>
@@ -20,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/error.h"
+#include "platform/widget_host.h"
 #include "platform/win32/program_setup.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_user32.h"

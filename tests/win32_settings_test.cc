@@ -1,13 +1,8 @@
 // velumo.exe's settings at run time on Windows (or under Wine): the command
 // line, %APPDATA%\Velumo\velumo.ini, the Run value of the registry and the
 // named mutex that keeps one Velumo per session.
-#include "platform/win32/single_instance.h"
-#include "platform/win32/wide_text.h"
-#include "platform/win32/win32_session.h"
-#include "widget/settings.h"
-// Windows after our headers, its sockets before the rest of it.
+// Windows' sockets come before the rest of Windows.
 #include <winsock2.h>
-// The rest of Windows.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -19,6 +14,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/win32/single_instance.h"
+#include "platform/win32/wide_text.h"
+#include "platform/win32/win32_session.h"
+#include "widget/settings.h"
 
 namespace velumo::win32 {
 namespace {
