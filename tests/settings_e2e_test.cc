@@ -87,7 +87,7 @@ class SettingsTest : public VelumoTest {
 
 TEST_F(SettingsTest, CommandLinePicksTheWeatherHost) {
   start(kProgram, {"--weather-host", other_weather.host()});
-  EXPECT_TRUE(backdrop_becomes("snowy", 8s)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("snowy", kSceneWithin)) << "shows: " << backdrop();
   EXPECT_EQ(weather->requests(kWeatherPath), 0);
   EXPECT_EQ(close(), 0);
 }
@@ -95,12 +95,12 @@ TEST_F(SettingsTest, CommandLinePicksTheWeatherHost) {
 TEST_F(SettingsTest, SettingsFilePicksTheWeatherHostAndTheCommandLineWinsOverIt) {
   write_text(settings_file(), "# mine\n[Velumo]\nweather-host = " + other_weather.host() + "\n");
   start();
-  EXPECT_TRUE(backdrop_becomes("snowy", 8s)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("snowy", kSceneWithin)) << "shows: " << backdrop();
   EXPECT_THAT(velumo->stderr_text(), Not(HasSubstr("velumo:")));
   EXPECT_EQ(close(), 0);
 
   start(kProgram, {"--weather-host=" + std::string(kWeatherHost)});
-  EXPECT_TRUE(backdrop_becomes("sunny", 8s)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
   EXPECT_EQ(close(), 0);
 }
 
@@ -227,7 +227,7 @@ TEST_F(SettingsTest, AStartAfterAKilledFirstOneRuns) {
   kill(velumo->pid(), SIGKILL);
   ASSERT_EQ(velumo->wait_exit(10s), -SIGKILL);
   start();
-  EXPECT_TRUE(backdrop_becomes("sunny", 8s)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
   EXPECT_EQ(close(), 0);
 }
 

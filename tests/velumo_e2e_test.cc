@@ -17,7 +17,7 @@ TEST_F(VelumoTest, OpensItsWindowNudgesThePointerShowsTheSceneAndCloses) {
   EXPECT_EQ(at.width, 832);
   EXPECT_EQ(at.height, 691);
 
-  EXPECT_TRUE(backdrop_becomes("sunny", 6s)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
   EXPECT_EQ(probe.pointer(), std::make_pair(500, 500));
   EXPECT_FALSE(probe.in_shape(window, ShapeKind::bounding, 10, 4)) << "the top strip is cut out";
   EXPECT_FALSE(probe.in_shape(window, ShapeKind::input, 400, 4));
@@ -29,8 +29,8 @@ TEST_F(VelumoTest, BackdropFollowsTheLiveDocumentForTheFirstMinuteOnly) {
   weather->serve(kWeatherPath,
                  {.body = weather_page(kSunny, {{7, kSnowEscaped}, {63, kRainEscaped}})});
   start();
-  EXPECT_TRUE(backdrop_becomes("sunny", 6s)) << "shows: " << backdrop();
-  EXPECT_TRUE(backdrop_becomes("snowy", 8s)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("snowy", kSceneWithin)) << "shows: " << backdrop();
   pump_for(9s);
   EXPECT_EQ(backdrop(), "snowy");
   pump_for(52s);  // now well past the page's change to rain at 63 s
@@ -50,7 +50,8 @@ TEST_F(VelumoTest, MissingPictureGivesAClearLineAndTheProgramRunsOn) {
   start(program);
   const std::string line =
       "velumo: loading picture " + dir.file("snowy.jpg") + ": No such file or directory\n";
-  EXPECT_TRUE(pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; }, 8s))
+  EXPECT_TRUE(pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; },
+                         kSceneWithin))
       << velumo->stderr_text();
   pump_for(2500ms);
   EXPECT_TRUE(velumo->running());
@@ -74,7 +75,7 @@ TEST_F(VelumoTest, WeatherServerDownAtStartIsTriedAgainUntilItAnswers) {
   EXPECT_EQ(backdrop(), "default_backdrop");
   weather.emplace(port);
   weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
-  EXPECT_TRUE(backdrop_becomes("sunny", 10s)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
   pump_for(4s);
   EXPECT_EQ(weather->requests(kWeatherPath), 1) << "a page that has loaded is not loaded again";
   const std::string err = velumo->stderr_text();

@@ -50,6 +50,11 @@ inline std::string weather_page(const std::string& word,
          "</p><script>" + script + "</script></body></html>";
 }
 
+/// How long the program may take to show what a page says, from the moment
+/// the page is served or changes: loading it and the next refresh tick take a
+/// few seconds on an idle machine, many more when every core is busy.
+inline constexpr std::chrono::seconds kSceneWithin{30};
+
 inline const std::string kSunny = "\u6674";         // 晴
 inline const std::string kSnowEscaped = "\\u96ea";  // 雪
 inline const std::string kRainEscaped = "\\u96e8";  // 雨
