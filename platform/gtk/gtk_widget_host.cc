@@ -260,10 +260,7 @@ void GtkWidgetHost::set_colour_key(std::optional<ColorRef> key) {
   shape_->set_key((*key & 0xFF) << 16 | (*key & 0xFF00) | (*key >> 16 & 0xFF));
 }
 
-int GtkWidgetHost::scale() const {
-  if (window_) return gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-  return gdk_window_get_scale_factor(gdk_get_default_root_window());
-}
+int GtkWidgetHost::scale() { return gdk_window_get_scale_factor(gdk_get_default_root_window()); }
 
 std::size_t GtkWidgetHost::update_shape() { return shape_ ? shape_->update() : 0; }
 
