@@ -95,11 +95,16 @@ class VelumoTest : public ::testing::Test {
     return velumo->wait_exit(10s);
   }
 
+  // Device pixels (X's) of a length or place in the layout's units.
+  int device(int units) const { return units * scale; }
+
   // Which picture the backdrop shows, judged at a few client points that no
-  // view covers: "default_backdrop", "sunny", ... or "" when none matches.
+  // view covers, up to the last one: "default_backdrop", "sunny", ... or ""
+  // when none matches. At a desktop scale a point is enlarged to scale x
+  // scale device pixels: its first and last must both show it.
   std::string backdrop() {
-    static const std::pair<int, int> points[] = {
-        {20, 30}, {700, 40}, {60, 600}, {780, 650}, {450, 400}};
+    static const std::pair<int, int> points[] = {{20, 30},   {700, 40},  {60, 600},
+                                                 {780, 650}, {450, 400}, {831, 690}};
     static const auto expected = [] {
       std::map<std::string, std::vector<std::uint32_t>> colours;
       for (const char* name : {"default_backdrop", "sunny", "rain", "rainy", "snowy"}) {
@@ -109,12 +114,15 @@ class VelumoTest : public ::testing::Test {
       }
       return colours;
     }();
-    std::vector<std::uint32_t> shown;
-    for (auto [x, y] : points) shown.push_back(probe.screen_pixel(kLeft + x, kTop + y));
+    std::vector<std::uint32_t> first, last;
+    for (auto [x, y] : points) {
+      first.push_back(probe.screen_pixel(device(kLeft + x), device(kTop + y)));
+      last.push_back(probe.screen_pixel(device(kLeft + x + 1) - 1, device(kTop + y + 1) - 1));
+    }
     for (const auto& [name, colours] : expected) {
       bool all = true;
       for (std::size_t i = 0; i < colours.size(); ++i)
-        all = all && close_colours(shown[i], colours[i]);
+        all = all && close_colours(first[i], colours[i]) && close_colours(last[i], colours[i]);
       if (all) return name;
     }
     return "";
@@ -125,6 +133,7 @@ class VelumoTest : public ::testing::Test {
   }
 
   TempDir config, runtime;
+  const int scale = desktop_scale();
   std::optional<TestServer> weather;
   std::optional<TestServer> radio;
   XProbe probe;
