@@ -172,19 +172,19 @@ TEST_F(GtkWebViewTest, DownloadsAreRefused) {
   velumo::testing::TempDir home;
   g_setenv("XDG_DOWNLOAD_DIR", home.path().c_str(), TRUE);
   server.serve("/file.bin", {.content_type = "application/octet-stream", .body = "payload"});
+  // The link's download reaches the engine, and the navigation, the later of
+  // the two, asks the server for the file: both are awaited below.
+  int downloads = 0;
+  glib::SignalConnection counted(webkit_web_view_get_context(web->view()), "download-started",
+                                 G_CALLBACK(+[](WebKitWebContext*, WebKitDownload*,
+                                                gpointer count) { ++*static_cast<int*>(count); }),
+                                 &downloads);
   ::testing::internal::CaptureStderr();
   load({.body = "<html><body><script>"
                 "const a = document.createElement('a'); a.href = '/file.bin'; a.download = 'x.bin';"
                 "document.body.appendChild(a); a.click();"
                 "setTimeout(() => { location.href = '/file.bin'; }, 300);"
                 "</script></body></html>"});
-  // The link's download reaches the engine, and the navigation, the later of
-  // the two, asks the server for the file: wait for both.
-  int downloads = 0;
-  glib::SignalConnection counted(webkit_web_view_get_context(web->view()), "download-started",
-                                 G_CALLBACK(+[](WebKitWebContext*, WebKitDownload*,
-                                                gpointer count) { ++*static_cast<int*>(count); }),
-                                 &downloads);
   EXPECT_TRUE(pump_until([&] { return downloads >= 1 && server.requests("/file.bin") >= 1; }));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(err, HasSubstr("velumo: refused a download from " + server.url("/file.bin")));
