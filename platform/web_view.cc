@@ -11,8 +11,6 @@ std::optional<std::size_t> WebView::find_element(TextView tag, std::size_t end) 
 
 std::optional<bool> WebView::playing_sound() { return std::nullopt; }
 
-void WebView::reload(TextView url) {
-  if (!busy()) navigate(url);
-}
+void WebView::reload(TextView url) { navigate(url); }
 
 }  // namespace velumo

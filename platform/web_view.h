@@ -51,9 +51,9 @@ class WebView {
   virtual std::optional<bool> playing_sound();
 
   /// Loads `url`, the page that navigate() last asked for, once more, unless
-  /// a load of it is under way or already due (a failed load's retry, the
-  /// reload after the engine's process ended): one load at a time. Says
-  /// nothing. The default navigates to `url` again when the view is not busy.
+  /// a load of it is already due (a failed load's retry, the reload after
+  /// the engine's process ended): one load at a time. A load under way is
+  /// replaced. Says nothing. The default navigates to `url` again.
   virtual void reload(TextView url);
 };
 

@@ -43,11 +43,10 @@ struct Span {
 
 struct WatchCase {
   const char* name;
-  std::vector<Span> sound;                   // in time order, the first from 0
-  std::vector<std::pair<int, int>> loading;  // [from, to) seconds while the page loads
-  int until;                                 // seconds the watch runs
-  std::vector<int> reloads;                  // when the page is loaded again
-  std::vector<std::string> said;             // "SECONDS: what", in order
+  std::vector<Span> sound;        // in time order, the first from 0
+  int until;                      // seconds the watch runs
+  std::vector<int> reloads;       // when the page is loaded again
+  std::vector<std::string> said;  // "SECONDS: what", in order
 };
 
 void PrintTo(const WatchCase& c, std::ostream* out) { *out << c.name; }
@@ -81,12 +80,6 @@ TEST_P(RadioWatchTest, ReloadsAndSays) {
     }
     return std::nullopt;
   };
-  player.is_busy = [&] {
-    for (auto [from, to] : c.loading) {
-      if (from <= seconds() && seconds() < to) return true;
-    }
-    return false;
-  };
   std::vector<int> reloads;
   player.on_reload = [&] { reloads.push_back(whole_seconds()); };
   std::vector<std::string> said;
@@ -105,10 +98,9 @@ TEST_P(RadioWatchTest, ReloadsAndSays) {
 INSTANTIATE_TEST_SUITE_P(
     Timelines, RadioWatchTest,
     ::testing::Values(
-        WatchCase{"PlaysThroughout", {{0, Sound::plays}}, {}, 3600, {}, {}},
+        WatchCase{"PlaysThroughout", {{0, Sound::plays}}, 3600, {}, {}},
         WatchCase{"GapShorterThanTenSecondsIsNoOutage",
                   {{0, Sound::plays}, {21, Sound::silent}, {29, Sound::plays}},
-                  {},
                   600,
                   {},
                   {}},
@@ -116,7 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
         // then after 20, 40, 80, 160 s and every 300 s.
         WatchCase{"StationGoneForGoodBacksOffToFiveMinutes",
                   {{0, Sound::plays}, {21, Sound::silent}},
-                  {},
                   1300,
                   {32, 52, 92, 172, 332, 632, 932, 1232},
                   {"32: " + kOutage}},
@@ -127,38 +118,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {51, Sound::plays},
                    {101, Sound::silent},
                    {141, Sound::plays}},
-                  {},
                   200,
                   {32, 112, 132},
                   {"32: " + kOutage, "52: " + back(30), "112: " + kOutage, "142: " + back(40)}},
         WatchCase{"NeverPlaysIsSaidOnceAndNeverLoadedAgain",
                   {{0, Sound::silent}},
-                  {},
                   3600,
                   {},
                   {"20: " + kNoSound}},
-        WatchCase{"StillLoadingIsNotYetSaidToPlayNoSound",
-                  {{0, Sound::silent}},
-                  {{0, 29}},
-                  600,
-                  {},
-                  {"30: " + kNoSound}},
         WatchCase{"PlayingLateIsWatchedFromThen",
                   {{0, Sound::silent}, {41, Sound::plays}, {61, Sound::silent}},
-                  {},
                   100,
                   {72, 92},
                   {"20: " + kNoSound, "72: " + kOutage}},
-        // A load under way (the engine's own reload, a failed load's retry)
-        // has its chance first: one load at a time, and the waits count from
-        // the load the watch made.
-        WatchCase{"LoadUnderWayDefersTheReload",
-                  {{0, Sound::plays}, {21, Sound::silent}},
-                  {{25, 45}},
-                  100,
-                  {46, 66},
-                  {"32: " + kOutage}},
-        WatchCase{"ViewThatCannotTellIsNotWatched", {{0, Sound::unknown}}, {}, 3600, {}, {}}),
+        // A view that cannot tell for a while (say, between two documents)
+        // neither ends nor lengthens the silence.
+        WatchCase{
+            "LooksThatCannotTellAreLeftOut",
+            {{0, Sound::plays}, {21, Sound::silent}, {25, Sound::unknown}, {29, Sound::silent}},
+            40,
+            {32},
+            {"32: " + kOutage}},
+        WatchCase{"ViewThatCannotTellIsNotWatched", {{0, Sound::unknown}}, 3600, {}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RadioWatchLines, GoToStderrByDefault) {

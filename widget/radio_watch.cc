@@ -45,7 +45,7 @@ void RadioWatch::heard() {
 
 void RadioWatch::silent() {
   if (!has_played_) {
-    if (!said_no_sound_ && now_ >= kFirstSoundWithin && !player_.busy()) {
+    if (!said_no_sound_ && now_ >= kFirstSoundWithin) {
       said_no_sound_ = true;
       say("the page plays no sound; it is left as it is");
     }
@@ -59,8 +59,7 @@ void RadioWatch::silent() {
         seconds(wait_after(1)) + ", " + seconds(wait_after(2)) + ", ... up to every " +
         std::to_string(kLongestWait.count() / 60) + " min until it plays");
   }
-  // One load at a time: a page that is loading has its chance first.
-  if (!in_outage_ || now_ < next_reload_ || player_.busy()) return;
+  if (!in_outage_ || now_ < next_reload_) return;
   player_.reload(url_);
   next_reload_ = now_ + wait_after(++reloads_);
 }

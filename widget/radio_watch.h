@@ -3,7 +3,10 @@
 //
 // The rule lives here; the web view only tells whether its page plays sound
 // now (WebView::playing_sound) and carries out the reload (WebView::reload),
-// which it leaves alone while a load of the page is under way or due.
+// which it leaves alone while a load of the page is already due (a failed
+// load's retry, the reload after the engine's process ended): one load at a
+// time. A load still under way when a reload falls due is replaced: a page
+// whose media never finish loading never finishes loading either.
 //
 // - Silence for kFirstWait after having played starts an outage: one line
 //   says so and the page is loaded again; while it stays silent it is loaded

@@ -163,6 +163,17 @@ void GtkWebView::load_again_soon(guint seconds) {
 
 bool GtkWebView::busy() { return webkit_web_view_is_loading(view()); }
 
+std::optional<bool> GtkWebView::playing_sound() {
+  return webkit_web_view_is_playing_audio(view()) != FALSE;
+}
+
+void GtkWebView::reload(TextView) {
+  // A load that is due (a failed load's retry, the reload after the engine's
+  // process ended) is this reload.
+  if (retry_source_ || retry_.url().empty()) return;
+  webkit_web_view_load_uri(view(), retry_.url().c_str());
+}
+
 GObjectPtr<JSCValue> GtkWebView::call(const std::string& action, const char* body,
                                       GVariant* arguments) {
   if (!webkit_web_view_get_uri(view())) {

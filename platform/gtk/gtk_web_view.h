@@ -7,7 +7,9 @@
 //
 // A load of the page it was asked for that fails is tried again every few
 // seconds until it succeeds; a page that has loaded is not loaded again by
-// the view, unless the engine's process for it ends.
+// the view, unless the engine's process for it ends or reload() asks; one
+// load at a time. Whether the page plays sound is the engine's own account
+// (is-playing-audio): a media element that plays unmuted with an audio track.
 //
 // The pages are untrusted content from plain HTTP: the view refuses
 // downloads, new windows, navigation away from the web (file:// and other
@@ -66,6 +68,8 @@ class GtkWebView : public WebView {
   Text tag_name(std::size_t index) override;
   Text inner_html(std::size_t index) override;
   std::optional<std::size_t> find_element(TextView tag, std::size_t end) override;
+  std::optional<bool> playing_sound() override;
+  void reload(TextView url) override;
 
  private:
   // Runs the function `body` with `arguments` (a{sv}, floating or null) in our
