@@ -1,6 +1,7 @@
 # The Windows port: plain Win32 and the system's web browser control.
 add_library(velumo_win32 STATIC
   platform/win32/wide_text.cc
+  platform/win32/win32_media_state.cc
   platform/win32/win32_user32.cc
   platform/win32/win32_web_view.cc
   platform/win32/win32_widget_host.cc)
