@@ -66,6 +66,10 @@ void LiveStream::drop_listeners() {
   }
 }
 
+void LiveStream::stall_listeners() {
+  for (Listener& listener : listeners_) listener.stalled = true;
+}
+
 void LiveStream::top_up(Listener& listener) {
   const gint64 due_us = g_get_monotonic_time() - listener.started_us + kLeadUs;
   const auto due = static_cast<std::uint64_t>(due_us) * bytes_per_second_ / 1'000'000;
@@ -84,7 +88,9 @@ void LiveStream::top_up(Listener& listener) {
 
 gboolean LiveStream::on_top_up(gpointer data) {
   auto* self = static_cast<LiveStream*>(data);
-  for (Listener& listener : self->listeners_) self->top_up(listener);
+  for (Listener& listener : self->listeners_) {
+    if (!listener.stalled) self->top_up(listener);
+  }
   if (!self->listeners_.empty()) return G_SOURCE_CONTINUE;
   self->top_up_source_ = 0;
   return G_SOURCE_REMOVE;

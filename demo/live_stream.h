@@ -29,6 +29,10 @@ class LiveStream {
   /// Closes every listener's connection at once, as a station's server that
   /// stops does.
   void drop_listeners();
+  /// Sends nothing more to the listeners there are now, yet leaves their
+  /// connections open, as when the network between them and the station
+  /// went away; new listeners are streamed to as usual.
+  void stall_listeners();
   /// How many listeners are streamed to now.
   std::size_t listeners() const { return listeners_.size(); }
 
@@ -38,6 +42,7 @@ class LiveStream {
     glib::GObjectPtr<SoupServerMessage> message;
     gint64 started_us;       // monotonic time of the answer
     std::uint64_t sent = 0;  // bytes of samples sent so far
+    bool stalled = false;    // is sent nothing more
     glib::SignalConnection finished;
   };
   static constexpr gint64 kLeadUs = 500'000;  // sent ahead of real time

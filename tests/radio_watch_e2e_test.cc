@@ -21,8 +21,14 @@ int occurrences(const std::string& text, const std::string& piece) {
   return count;
 }
 
+enum class Fault {
+  server_restarts,    // its listeners' connections close, its port refuses for a while
+  connection_stalls,  // the listeners' connections stay open and carry nothing more
+};
+
 struct Outage {
   const char* name;
+  Fault fault;
   bool stream_apart;  // the stream comes from a server of its own, the page stays
   std::chrono::seconds away;
 };
@@ -40,9 +46,30 @@ class StationOutageTest : public RadioTest, public ::testing::WithParamInterface
   }
   TestServer& stream_server() { return GetParam().stream_apart ? *stream : *radio; }
 
+  // The station's server stops, stays away, and starts again on the same port.
+  void restart_station() {
+    const int port = stream_server().port();
+    if (GetParam().stream_apart) {
+      stream.reset();
+    } else {
+      radio.reset();
+    }
+    EXPECT_TRUE(pump_until([&] { return sink->recent_rms() < kSilence; }, 10s))
+        << "still heard with the station away";
+    pump_for(GetParam().away);
+    if (GetParam().stream_apart) {
+      stream.emplace(port);
+    } else {
+      radio.emplace(port);
+    }
+    serve_station(stream_server());
+  }
+
   std::optional<TestServer> stream;
 };
 
+// The station comes back (or, for a stalled connection, never went), and the
+// radio is heard again within 30 s.
 TEST_P(StationOutageTest, RadioIsHeardAgainWithinThirtySecondsOfTheReturn) {
   if (GetParam().stream_apart) stream.emplace();
   serve_station(stream_server());
@@ -52,23 +79,13 @@ TEST_P(StationOutageTest, RadioIsHeardAgainWithinThirtySecondsOfTheReturn) {
   pump_for(3 * RadioWatch::kLookEvery);
   ASSERT_TRUE(heard_within(2s)) << "the stream stopped by itself";
 
-  // The station's server stops: its listeners' connections close, its port refuses.
-  const int port = stream_server().port();
-  if (GetParam().stream_apart) {
-    stream.reset();
+  if (GetParam().fault == Fault::connection_stalls) {
+    stream_server().live("/live.wav").stall_listeners();
+    EXPECT_TRUE(pump_until([&] { return sink->recent_rms() < kSilence; }, 10s))
+        << "still heard with the connection stalled";
   } else {
-    radio.reset();
+    restart_station();
   }
-  EXPECT_TRUE(pump_until([&] { return sink->recent_rms() < kSilence; }, 10s))
-      << "still heard with the station away";
-  pump_for(GetParam().away);
-  // And starts again on the same port.
-  if (GetParam().stream_apart) {
-    stream.emplace(port);
-  } else {
-    radio.emplace(port);
-  }
-  serve_station(stream_server());
   EXPECT_TRUE(heard_within(30s)) << "not heard within 30 s of the station's return";
 
   // The watch hears it at its next look and says how long it was away.
@@ -87,15 +104,20 @@ TEST_P(StationOutageTest, RadioIsHeardAgainWithinThirtySecondsOfTheReturn) {
   EXPECT_EQ(close(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outages, StationOutageTest,
-                         ::testing::Values(
-                             // The page and its stream from one server, which restarts.
-                             Outage{"ServerRestartsAwayEightSeconds", false, 8s},
-                             // The stream's server alone goes away: the page loads, yet
-                             // plays nothing; it is loaded again after 10 s of silence (the
-                             // stream still away) and 20 s later (the stream back).
-                             Outage{"StreamServerAwayFifteenSeconds", true, 15s}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outages, StationOutageTest,
+    ::testing::Values(
+        // The page and its stream from one server, which restarts.
+        Outage{"ServerRestartsAwayEightSeconds", Fault::server_restarts, false, 8s},
+        // The stream's server alone goes away: the page loads, yet
+        // plays nothing; it is loaded again after 10 s of silence (the
+        // stream still away) and 20 s later (the stream back).
+        Outage{"StreamServerAwayFifteenSeconds", Fault::server_restarts, true, 15s},
+        // The network went away under an open connection (a laptop
+        // that slept or changed networks): the engine still counts
+        // the stream as playing, yet its time stands still.
+        Outage{"ConnectionStallsOpen", Fault::connection_stalls, true, 0s}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RadioTest, PageThatNeverPlaysIsSaidOnceAndNotLoadedAgain) {
   // A player that waits for a click that never comes.

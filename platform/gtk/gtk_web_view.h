@@ -9,7 +9,8 @@
 // seconds until it succeeds; a page that has loaded is not loaded again by
 // the view, unless the engine's process for it ends or reload() asks; one
 // load at a time. Whether the page plays sound is the engine's own account
-// (is-playing-audio): a media element that plays unmuted with an audio track.
+// (is-playing-audio: a media element that plays unmuted with an audio track),
+// less media whose time stands still.
 //
 // The pages are untrusted content from plain HTTP: the view refuses
 // downloads, new windows, navigation away from the web (file:// and other
@@ -18,6 +19,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/glib/glib_ptr.h"
@@ -46,6 +48,9 @@ class WebEngine {
   GObjectPtr<WebKitSettings> settings_;
   SignalConnection download_started_;
 };
+
+/// The result of one script call, shared by its caller and the engine's callback.
+struct PendingCall;
 
 class GtkWebView : public WebView {
  public:
@@ -96,7 +101,10 @@ class GtkWebView : public WebView {
   SignalConnection create_;
   SignalConnection load_failed_;
   SignalConnection web_process_terminated_;
-  LoadRetry retry_;  // the page navigate() asked for, tried until it loads
+  LoadRetry retry_;                           // the page navigate() asked for, tried until it loads
+  std::shared_ptr<PendingCall> media_probe_;  // the media's time, asked
+  double media_time_ = -1;                    // at the last answer
+  bool media_moves_ = true;
   guint retry_source_ = 0;
 };
 

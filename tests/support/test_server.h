@@ -37,6 +37,8 @@ class TestServer {
   /// Streams the PCM WAV file `wav` at `path` live, for ever, as a radio
   /// station does; the streams end when the server does.
   void stream(const std::string& path, std::vector<std::uint8_t> wav);
+  /// The live stream at `path`.
+  demo::LiveStream& live(const std::string& path) { return *streams_.at(path); }
   /// The port it listens on.
   int port() const { return port_; }
   /// "http://127.0.0.1:PORT" + `path`.
