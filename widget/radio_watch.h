@@ -6,7 +6,7 @@
 // which it leaves alone while a load of the page is already due (a failed
 // load's retry, the reload after the engine's process ended): one load at a
 // time. A load still under way when a reload falls due is replaced: a page
-// whose media never finish loading never finishes loading either.
+// whose media wait for data may stay loading for good.
 //
 // - Silence for kFirstWait after having played starts an outage: one line
 //   says so and the page is loaded again; while it stays silent it is loaded
