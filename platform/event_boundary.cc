@@ -1,6 +1,6 @@
 #include "platform/event_boundary.h"
 
-#include <cstdio>
+#include "platform/report.h"
 
 namespace velumo {
 
@@ -9,11 +9,9 @@ void run_guarded(const std::function<void()>& work) noexcept {
     work();
   } catch (const Closing&) {
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "velumo: %s\n", error.what());
-    std::fflush(stderr);
+    report(error.what());
   } catch (...) {
-    std::fprintf(stderr, "velumo: a handler failed for an unknown reason\n");
-    std::fflush(stderr);
+    report("a handler failed for an unknown reason");
   }
 }
 

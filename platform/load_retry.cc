@@ -12,7 +12,7 @@ void LoadRetry::start(std::string url) {
 std::optional<std::string> LoadRetry::failed(const std::string& reason) {
   if (reason == last_reason_) return std::nullopt;
   last_reason_ = reason;
-  return "velumo: loading " + url_ + ": " + reason + "; trying again every " +
+  return "loading " + url_ + ": " + reason + "; trying again every " +
          std::to_string(kInterval.count()) + " s";
 }
 

@@ -17,7 +17,7 @@ class LoadRetry {
   void start(std::string url);
   /// The address of the page asked for, "" before start().
   const std::string& url() const { return url_; }
-  /// The page's load failed for `reason`: the line to write on stderr, or
+  /// The page's load failed for `reason`: the line to report (report.h), or
   /// nothing when this reason was said last. The caller loads the page again
   /// after kInterval.
   std::optional<std::string> failed(const std::string& reason);

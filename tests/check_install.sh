@@ -24,4 +24,7 @@ status=$?
 set -e
 [[ $status -ne 0 && $message == "velumo: cannot open the X display"* ]] || {
   echo "the launcher did not start the installed program: status $status: $message"; exit 1; }
+# The launcher hands its arguments on.
+version=$(env -u DISPLAY PATH="$prefix/elsewhere:$PATH" velumo --version)
+[[ $version == "Velumo 1.00" ]] || { echo "the launcher did not hand on --version: $version"; exit 1; }
 echo "install layout and launcher: ok"

@@ -159,10 +159,11 @@ TEST_P(BadPictureTest, OneClearLineAndTheLastGoodBackdropStays) {
   // Sunny first; snow, whose picture is bad, after 4 s.
   weather->serve(kWeatherPath, {.body = weather_page(kSunny, {{4, kSnowEscaped}})});
   start(program);
-  EXPECT_TRUE(backdrop_becomes("sunny", 6s));
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin));
   const std::string line =
       "velumo: loading picture " + dir.file("snowy.jpg") + ": " + GetParam().reason;
-  EXPECT_TRUE(pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; }, 8s))
+  EXPECT_TRUE(pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; },
+                         kSceneWithin))
       << velumo->stderr_text();
   EXPECT_EQ(backdrop(), "sunny");
   EXPECT_TRUE(velumo->running());

@@ -178,9 +178,14 @@ TEST_F(GtkWebViewTest, DownloadsAreRefused) {
                 "document.body.appendChild(a); a.click();"
                 "setTimeout(() => { location.href = '/file.bin'; }, 300);"
                 "</script></body></html>"});
-  // The navigation, the later of the two, asks the server for the file.
-  pump_until([&] { return server.requests("/file.bin") >= 1; });
-  pump_for(500ms);
+  // The link's download reaches the engine, and the navigation, the later of
+  // the two, asks the server for the file: wait for both.
+  int downloads = 0;
+  glib::SignalConnection counted(webkit_web_view_get_context(web->view()), "download-started",
+                                 G_CALLBACK(+[](WebKitWebContext*, WebKitDownload*,
+                                                gpointer count) { ++*static_cast<int*>(count); }),
+                                 &downloads);
+  EXPECT_TRUE(pump_until([&] { return downloads >= 1 && server.requests("/file.bin") >= 1; }));
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_THAT(err, HasSubstr("velumo: refused a download from " + server.url("/file.bin")));
   EXPECT_EQ(webkit_web_view_get_uri(web->view()), server.url("/page")) << "navigated to the file";

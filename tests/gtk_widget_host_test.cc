@@ -4,10 +4,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <sstream>
 
 #include "platform/error.h"
 #include "platform/gtk/x11_user32.h"
+#include "tests/host_contract.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/test_server.h"
@@ -23,6 +26,42 @@ constexpr PixelRect kClient{98, 97, 832, 691};
 constexpr ColorRef kKey = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x3C8C3C;
 
+// The host contract on GTK and X11, seen through a second X connection. The
+// contract speaks in layout units; X in device pixels, desktop_scale() of
+// them to a unit.
+struct GtkPlatform {
+  using Host = GtkWidgetHost;
+  static std::unique_ptr<User32> user32(Host& host) { return std::make_unique<X11User32>(host); }
+  static void show(Host& host) {
+    host.show();
+    ASSERT_TRUE(
+        testing::pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(host.window())); }));
+  }
+  static bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    return testing::pump_until(done, timeout);
+  }
+  static void close(Host& host) { host.close(); }
+  static std::string caption(Host& host) { return gtk_window_get_title(host.window()); }
+  static PixelRect client_on_screen(Host& host) {
+    XProbe::Geometry at = XProbe().geometry(static_cast<XWindow>(host.window_handle()));
+    const int scale = desktop_scale();
+    return {at.x / scale, at.y / scale, at.width / scale, at.height / scale};
+  }
+  static std::pair<int, int> pointer() {
+    const auto [x, y] = XProbe().pointer();
+    const int scale = desktop_scale();
+    // A point between two units' first device pixels stands at no unit.
+    if (x % scale || y % scale) return {-1, -1};
+    return {x / scale, y / scale};
+  }
+  static std::uint32_t screen_pixel(int x, int y) {
+    return XProbe().screen_pixel(x * desktop_scale(), y * desktop_scale());
+  }
+  static contract::Sample sample_jpeg(Host&) { return {jpeg_bytes(400, 300, kGreen), 400, 300}; }
+  static std::string missing_file_reason() { return std::strerror(ENOENT); }
+  static std::string executable_name() { return "gtk_platform_tests"; }
+};
+
 class GtkWidgetHostTest : public ::testing::Test {
  protected:
   GtkWidgetHostTest() { host.create_window("Velumo", kClient); }
@@ -37,27 +76,26 @@ class GtkWidgetHostTest : public ::testing::Test {
     return rects;
   }
 
+  // Shows the window and waits until it stands at its place on the screen.
   void show_and_wait() {
-    host.show();
-    ASSERT_TRUE(pump_until([&] { return gtk_widget_get_mapped(GTK_WIDGET(host.window())); }));
-    pump_for(200ms);
+    GtkPlatform::show(host);
+    ASSERT_TRUE(pump_until([&] { return GtkPlatform::client_on_screen(host) == kClient; }));
   }
 
   void turn_on_colour_key() { set_colour_key(host, user32, kKey); }
 
+  // Device pixels (X's) of a length or place in layout units.
+  int device(int units) const { return units * scale; }
+
+  const int scale = desktop_scale();
   GtkWidgetHost host;
   X11User32 user32{host};
   XProbe probe;
 };
 
-TEST_F(GtkWidgetHostTest, ClientAreaStandsWhereItWasPlaced) {
+TEST_F(GtkWidgetHostTest, RunsAtTheScaleAskedFor) {
   show_and_wait();
-  XProbe::Geometry at = probe.geometry(xid());
-  EXPECT_EQ(at.x, 98);
-  EXPECT_EQ(at.y, 97);
-  EXPECT_EQ(at.width, 832);
-  EXPECT_EQ(at.height, 691);
-  EXPECT_STREQ(gtk_window_get_title(host.window()), "Velumo");
+  EXPECT_EQ(host.scale(), scale) << "GDK does not run at the scale GDK_SCALE asks for";
 }
 
 TEST_F(GtkWidgetHostTest, LargePictureNeitherGrowsTheWindowNorItsMinimum) {
@@ -66,8 +104,8 @@ TEST_F(GtkWidgetHostTest, LargePictureNeitherGrowsTheWindowNorItsMinimum) {
   (void)back;
   show_and_wait();
   XProbe::Geometry at = probe.geometry(xid());
-  EXPECT_EQ(at.width, 832);
-  EXPECT_EQ(at.height, 691);
+  EXPECT_EQ(at.width, device(832));
+  EXPECT_EQ(at.height, device(691));
   int minimum_width = 0, minimum_height = 0;
   gtk_widget_get_preferred_width(GTK_WIDGET(host.window()), &minimum_width, nullptr);
   gtk_widget_get_preferred_height(GTK_WIDGET(host.window()), &minimum_height, nullptr);
@@ -87,88 +125,6 @@ TEST_F(GtkWidgetHostTest, HiddenWebViewIsNeverShownYetLoads) {
   EXPECT_FALSE(gtk_widget_get_mapped(player.widget()));
 }
 
-TEST_F(GtkWidgetHostTest, PointerCallsMoveThePointerAndRelease) {
-  show_and_wait();
-  EXPECT_TRUE(user32.SetCursorPos(500, 500));
-  user32.mouse_event(user32::kMouseEventLeftUp, 0, 0, 0, 0);
-  EXPECT_EQ(probe.pointer(), std::make_pair(500, 500));
-  user32.SetCursorPos(12, 34);
-  EXPECT_EQ(probe.pointer(), std::make_pair(12, 34));
-}
-
-TEST_F(GtkWidgetHostTest, TextFieldKeepsTextBeyondTheEntryLimit) {
-  ViewId txt = host.add_text_field({256, 80, 81, 33}, true, "Text1");
-  EXPECT_EQ(host.text(txt), "Text1");
-  std::string text(100'000 - 1, 'a');
-  text += "\xe9\x9b\xaa";  // 雪
-  host.set_text(txt, text);
-  EXPECT_EQ(host.text(txt), text);
-  host.set_text(txt, "");
-  EXPECT_EQ(host.text(txt), "");
-}
-
-TEST_F(GtkWidgetHostTest, ProgramDirectoryHoldsTheExecutable) {
-  const Text directory = host.program_directory();
-  ASSERT_FALSE(directory.empty());
-  EXPECT_NE(directory.back(), '/');
-  EXPECT_TRUE(std::filesystem::exists(directory + "/gtk_platform_tests"));
-}
-
-struct PictureCase {
-  const char* name;
-  std::function<std::vector<std::byte>()> bytes;  // nothing: no file at all
-  std::string error;                              // "": loads
-};
-
-void PrintTo(const PictureCase& c, std::ostream* out) { *out << c.name; }
-
-class PictureLoadTest : public GtkWidgetHostTest,
-                        public ::testing::WithParamInterface<PictureCase> {};
-
-TEST_P(PictureLoadTest, LoadsJpegOrSaysWhyNot) {
-  TempDir dir;
-  const std::string path = dir.file("picture.jpg");
-  if (GetParam().bytes) write_file(path, GetParam().bytes());
-  if (GetParam().error.empty()) {
-    std::unique_ptr<Picture> picture = host.load_picture(path);
-    EXPECT_EQ(picture->width(), 400);
-    EXPECT_EQ(picture->height(), 300);
-    return;
-  }
-  try {
-    host.load_picture(path);
-    FAIL() << "loaded a picture that should fail";
-  } catch (const Error& error) {
-    EXPECT_THAT(error.what(), HasSubstr(path));
-    EXPECT_THAT(error.what(), HasSubstr(GetParam().error));
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, PictureLoadTest,
-    ::testing::Values(PictureCase{"Jpeg", [] { return jpeg_bytes(400, 300, kGreen); }, ""},
-                      PictureCase{"Missing", nullptr, "No such file or directory"},
-                      PictureCase{"Empty", [] { return std::vector<std::byte>{}; }, "empty"},
-                      PictureCase{"NotAPicture",
-                                  [] {
-                                    const char text[] = "<html>not a picture</html>";
-                                    return std::vector<std::byte>(
-                                        reinterpret_cast<const std::byte*>(text),
-                                        reinterpret_cast<const std::byte*>(text) + sizeof text);
-                                  },
-                                  "JPEG"},
-                      PictureCase{"ClaimsHugeSize",
-                                  [] { return claiming_size(jpeg_bytes(16, 16, kGreen), 60000); },
-                                  "60000 x 60000"},
-                      PictureCase{"CutOff",
-                                  [] {
-                                    std::vector<std::byte> bytes = jpeg_bytes(400, 300, kGreen);
-                                    bytes.resize(bytes.size() * 2 / 3);
-                                    return bytes;
-                                  },
-                                  "cut off"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // Within JPEG's loss of each channel of `expected`.
 bool looks_like(std::uint32_t pixel, std::uint32_t expected) {
   for (int shift : {0, 8, 16}) {
@@ -184,7 +140,9 @@ TEST_F(GtkWidgetHostTest, PictureFileRewrittenShowsItsNewPixels) {
   write_file(path, jpeg_bytes(400, 300, kBlueish));
   const ViewId view = host.add_picture_view(0, 0, host.load_picture(path));
   show_and_wait();
-  auto shown = [&] { return probe.screen_pixel(kClient.left + 50, kClient.top + 50); };
+  auto shown = [&] {
+    return probe.screen_pixel(device(kClient.left + 50), device(kClient.top + 50));
+  };
   ASSERT_TRUE(pump_until([&] { return looks_like(shown(), kBlueish); })) << std::hex << shown();
 
   host.set_picture(view, host.load_picture(path));  // the same file again
@@ -219,59 +177,6 @@ TEST(Assets, NoPictureHoldsThePixelOfTheKeyColour) {
   }
 }
 
-TEST_F(GtkWidgetHostTest, TimersTickUntilSwitchedOffFromTheirOwnTick) {
-  int ticks = 0;
-  TimerId timer{};
-  timer = host.add_timer(30ms, [&] {
-    if (++ticks == 3) host.stop_timer(timer);
-  });
-  EXPECT_TRUE(pump_until([&] { return ticks == 3; }, 5s));
-  pump_for(200ms);
-  EXPECT_EQ(ticks, 3);
-}
-
-TEST_F(GtkWidgetHostTest, ProcessPendingEventsSleepsWhenNothingIsPending) {
-  show_and_wait();
-  int ticks = 0;
-  host.add_timer(100ms, [&] { ++ticks; });
-  int passes = 0;
-  while (ticks < 5) {
-    host.process_pending_events();
-    ++passes;
-  }
-  // A pass that did not sleep would return thousands of times in 500 ms.
-  EXPECT_LT(passes, 100);
-}
-
-TEST_F(GtkWidgetHostTest, ErrorInATickIsReportedAndTheLoopGoesOn) {
-  int later_ticks = 0;
-  host.add_timer(20ms,
-                 [&] { throw Error("loading picture /x/sunny.jpg", "No such file or directory"); });
-  host.add_timer(50ms, [&] {
-    if (++later_ticks == 3) host.close();
-  });
-  ::testing::internal::CaptureStderr();
-  const int status = host.run([] {});
-  const std::string err = ::testing::internal::GetCapturedStderr();
-  EXPECT_EQ(status, 0);
-  EXPECT_EQ(later_ticks, 3);
-  EXPECT_THAT(err, HasSubstr("velumo: loading picture /x/sunny.jpg: No such file or directory\n"));
-}
-
-TEST_F(GtkWidgetHostTest, ClosingWhileATickWaitsEndsRunCleanly) {
-  bool unwound = false;
-  host.add_timer(20ms, [&] {
-    struct Flag {
-      bool& set;
-      ~Flag() { set = true; }
-    } flag{unwound};
-    for (;;) host.process_pending_events();  // a page that never stops loading
-  });
-  host.add_timer(300ms, [&] { host.close(); });
-  EXPECT_EQ(host.run([] {}), 0);
-  EXPECT_TRUE(unwound);
-}
-
 TEST_F(GtkWidgetHostTest, UserCallsKeepTheirWindowsMeaning) {
   const WindowHandle window = host.window_handle();
   EXPECT_EQ(user32.GetWindowLongA(window, user32::kGwlExStyle), 0);
@@ -286,11 +191,13 @@ TEST_F(GtkWidgetHostTest, UserCallsKeepTheirWindowsMeaning) {
 
 // The colour key: a 400 x 300 picture at (0, 8) on a key-coloured client
 // area, a web view on it showing a page whose left half is the key colour
-// and whose right half is one step off it.
+// and whose right half is one step off it. Places are in layout units; the
+// shapes are checked in the device pixels each of them covers.
 class ColourKeyTest : public GtkWidgetHostTest {
  protected:
   void SetUp() override {
-    host.add_picture_view(0, 8, host.decode_picture(jpeg_bytes(400, 300, kGreen), "400x300"));
+    picture =
+        host.add_picture_view(0, 8, host.decode_picture(jpeg_bytes(400, 300, kGreen), "400x300"));
     web = &host.add_web_view({500, 100, 200, 100}, true);
     server.serve(
         "/page",
@@ -303,18 +210,33 @@ class ColourKeyTest : public GtkWidgetHostTest {
     show_and_wait();
     // The shape is made from what the views have drawn: the page first.
     ASSERT_TRUE(pump_until([&] {
-      return probe.screen_pixel(kClient.left + 550, kClient.top + 150) == 0x0000FF &&
-             probe.screen_pixel(kClient.left + 650, kClient.top + 150) == 0x0000FE;
+      return probe.screen_pixel(device(kClient.left + 550), device(kClient.top + 150)) ==
+                 0x0000FF &&
+             probe.screen_pixel(device(kClient.left + 650), device(kClient.top + 150)) == 0x0000FE;
     })) << "the page never showed";
     turn_on_colour_key();
     ASSERT_GT(shape_now(), 0u);
   }
 
-  bool shown_at(int x, int y) { return probe.in_shape(xid(), ShapeKind::bounding, x, y); }
-  bool takes_input_at(int x, int y) { return probe.in_shape(xid(), ShapeKind::input, x, y); }
+  bool shown_at(int x, int y) { return in_shape_at(ShapeKind::bounding, x, y); }
+  bool takes_input_at(int x, int y) { return in_shape_at(ShapeKind::input, x, y); }
+
+  // Whether the device pixels of layout pixel (x, y) lie in the shape of
+  // `kind`: all of them or none, else the test fails.
+  bool in_shape_at(ShapeKind kind, int x, int y) {
+    const XProbe::Shape shape = probe.shape(xid(), kind);
+    int inside = 0;
+    for (int dy = 0; dy < scale; ++dy) {
+      for (int dx = 0; dx < scale; ++dx) inside += shape.contains(device(x) + dx, device(y) + dy);
+    }
+    EXPECT_TRUE(inside == 0 || inside == scale * scale)
+        << inside << " of the device pixels of " << x << ", " << y << " are in the shape";
+    return inside > 0;
+  }
 
   TestServer server;
   WebView* web = nullptr;
+  ViewId picture{};
 };
 
 TEST_F(ColourKeyTest, KeyPixelsAreCutOutOfShapeAndInput) {
@@ -339,13 +261,13 @@ TEST_F(ColourKeyTest, ClickOnACutOutPixelReachesTheWindowBelow) {
   // Lies below the window under test: made after it would lie above.
   user32.SetWindowLongA(host.window_handle(), user32::kGwlExStyle, 0);
   gtk_widget_hide(GTK_WIDGET(host.window()));
-  WindowBelow below(0, 0, 1200, 900);
+  WindowBelow below(0, 0, device(1200), device(900));
   show_and_wait();
   turn_on_colour_key();
   shape_now();
-  click_at(kClient.left + 100, kClient.top + 100);  // on the picture
+  click_at(device(kClient.left + 100), device(kClient.top + 100));  // on the picture
   EXPECT_EQ(below.presses(), 0);
-  click_at(kClient.left + 600, kClient.top + 500);  // on the cut-out background
+  click_at(device(kClient.left + 600), device(kClient.top + 500));  // on the cut-out background
   EXPECT_EQ(below.presses(), 1);
 }
 
@@ -361,7 +283,9 @@ TEST_F(ColourKeyTest, LeavingTheLayeredStyleRestoresTheWholeWindow) {
 TEST_F(ColourKeyTest, PicturePixelsOfTheKeyColourAreCutOutToo) {
   user32.SetWindowLongA(host.window_handle(), user32::kGwlExStyle, 0);
   shape_now();
-  auto picture_shown = [&] { return probe.screen_pixel(kClient.left + 200, kClient.top + 150); };
+  auto picture_shown = [&] {
+    return probe.screen_pixel(device(kClient.left + 200), device(kClient.top + 150));
+  };
   ASSERT_TRUE(pump_until([&] { return looks_like(picture_shown(), kGreen); }))
       << std::hex << picture_shown();
   const std::uint32_t picture = picture_shown();
@@ -380,25 +304,117 @@ TEST_F(ColourKeyTest, PicturePixelsOfTheKeyColourAreCutOutToo) {
   }
 }
 
+// A board of single device pixels: at a desktop scale the page is drawn
+// finer than the layout's units, and its key pixels are cut out as drawn.
 TEST_F(ColourKeyTest, CheckerboardPageOfTheKeyColourIsShapedWhole) {
-  server.serve("/checker",
-               {.body = "<html><body style=\"margin:0\"><canvas id=c width=200 height=100></canvas>"
-                        "<script>const g = c.getContext('2d'); g.fillStyle = '#fff';"
-                        "g.fillRect(0, 0, 200, 100); g.fillStyle = '#00f';"
-                        "for (let y = 0; y < 100; y++) for (let x = y % 2; x < 200; x += 2)"
-                        "  g.fillRect(x, y, 1, 1);</script></body></html>"});
+  server.serve(
+      "/checker",
+      {.body = "<html><body style=\"margin:0\"><canvas id=c style=\"width:200px;height:100px\">"
+               "</canvas><script>const r = devicePixelRatio, w = 200 * r, h = 100 * r;"
+               "c.width = w; c.height = h; const g = c.getContext('2d'); g.fillStyle = '#fff';"
+               "g.fillRect(0, 0, w, h); g.fillStyle = '#00f';"
+               "for (let y = 0; y < h; y++) for (let x = y % 2; x < w; x += 2)"
+               "  g.fillRect(x, y, 1, 1);</script></body></html>"});
   web->navigate(server.url("/checker"));
   ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
+  // Device pixel (x, y) of the board, on the screen and in the window.
+  const int board_x = device(500), board_y = device(100);
   // A white pixel of the board where the last page had the key colour.
   ASSERT_TRUE(pump_until([&] {
-    return probe.screen_pixel(kClient.left + 501, kClient.top + 100) == 0xFFFFFF;
+    return probe.screen_pixel(device(kClient.left) + board_x + 1, device(kClient.top) + board_y) ==
+           0xFFFFFF;
   })) << "the board never showed";
   const std::size_t rects = shape_now();
   EXPECT_GT(rects, 10'000u);
   EXPECT_GT(probe.shape_rects(xid(), ShapeKind::bounding), 10'000);
-  EXPECT_TRUE(shown_at(501, 100));
-  EXPECT_FALSE(shown_at(500, 100));
+  const XProbe::Shape shown = probe.shape(xid(), ShapeKind::bounding);
+  const XProbe::Shape input = probe.shape(xid(), ShapeKind::input);
+  int wrong = 0;
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      const bool white = (x + y) % 2 == 1;
+      wrong += shown.contains(board_x + x, board_y + y) != white;
+      wrong += input.contains(board_x + x, board_y + y) != white;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << "the board's corner is not cut out pixel for pixel";
+}
+
+// A picture's pixel of the key colour is cut out as exactly the device
+// pixels it is enlarged to, and the picture shows sharp around it: each of
+// its pixels as scale x scale device pixels of its own colour, up to its
+// last row and column (an odd size, so no multiple of any scale).
+TEST_F(ColourKeyTest, PicturePixelOfTheKeyColourIsCutOutWhereItIsDrawn) {
+  constexpr int kWidth = 401, kHeight = 301, kTop = 8;
+  // A colour for nearly every pixel: few share one.
+  const std::vector<std::byte> bytes = jpeg_bytes(kWidth, kHeight, [](int x, int y) {
+    return static_cast<std::uint32_t>(x * 5 % 256) << 16 |
+           static_cast<std::uint32_t>(y * 3 % 256) << 8 | 0x40;
+  });
+  const std::vector<std::uint32_t> decoded = decoded_pixels(bytes);
+  auto colour_at = [&](int x, int y) { return decoded[static_cast<std::size_t>(y) * kWidth + x]; };
+  const std::uint32_t key_rgb = colour_at(380, 280);
+  host.set_picture(picture, host.decode_picture(bytes, "401x301"));
+  set_colour_key(host, user32,
+                 (key_rgb >> 16 & 0xFF) | (key_rgb & 0xFF00) | (key_rgb & 0xFF) << 16);
+  shape_now();
+
+  // Picture pixels near its bottom-right corner, and the key-coloured
+  // background beyond it.
+  struct Area {
+    int left = 370, top = 270, right = kWidth + 3, bottom = kHeight + 3;
+  } area;
+  auto expected_colour = [&](int x, int y) {
+    return x < kWidth && y < kHeight ? colour_at(x, y) : key_rgb;
+  };
+  auto screen = [&] {
+    return probe.screen_pixels(device(kClient.left + area.left),
+                               device(kClient.top + kTop + area.top),
+                               device(area.right - area.left), device(area.bottom - area.top));
+  };
+  const int columns = device(area.right - area.left);
+  // Wrong device pixels of the area: in the shapes where the key colour
+  // is not, or showing other than their picture pixel's colour.
+  auto wrong_pixels = [&](std::string* first) {
+    const XProbe::Shape shown = probe.shape(xid(), ShapeKind::bounding);
+    const XProbe::Shape input = probe.shape(xid(), ShapeKind::input);
+    const std::vector<std::uint32_t> on_screen = screen();
+    int wrong = 0;
+    for (int y = device(area.top); y < device(area.bottom); ++y) {
+      for (int x = device(area.left); x < device(area.right); ++x) {
+        const std::uint32_t colour = expected_colour(x / scale, y / scale);
+        const bool stays = colour != key_rgb;
+        const int wx = x, wy = device(kTop) + y;
+        const std::uint32_t seen =
+            on_screen[static_cast<std::size_t>(y - device(area.top)) * columns +
+                      (x - device(area.left))];
+        const bool bad = shown.contains(wx, wy) != stays || input.contains(wx, wy) != stays ||
+                         (stays && seen != colour);
+        if (bad && wrong++ == 0 && first) {
+          std::ostringstream text;
+          text << "device pixel " << wx << ", " << wy << ": shows " << std::hex << seen
+               << ", picture " << colour << ", key " << key_rgb;
+          *first = text.str();
+        }
+      }
+    }
+    return wrong;
+  };
+  // The shape is there; the screen shows the new picture once it has drawn.
+  EXPECT_TRUE(pump_until([&] { return wrong_pixels(nullptr) == 0; }));
+  std::string first;
+  EXPECT_EQ(wrong_pixels(&first), 0) << first;
+  int keyed = 0;
+  for (int y = area.top; y < kHeight; ++y) {
+    for (int x = area.left; x < kWidth; ++x) keyed += colour_at(x, y) == key_rgb;
+  }
+  EXPECT_GE(keyed, 1);
+  EXPECT_LT(keyed, 100) << "the picture's colours should change from pixel to pixel";
 }
 
 }  // namespace
 }  // namespace velumo::gtk
+
+namespace velumo::testing::contract {
+INSTANTIATE_TYPED_TEST_SUITE_P(Gtk, HostContract, gtk::GtkPlatform);
+}  // namespace velumo::testing::contract

@@ -19,10 +19,9 @@ using ::testing::Optional;
 TEST(LoadRetry, SaysEachNewReasonOnceAndStartsOverForANewPage) {
   LoadRetry retry;
   retry.start("http://weather.test/");
-  EXPECT_THAT(
-      retry.failed("Could not connect"),
-      Optional(std::string(
-          "velumo: loading http://weather.test/: Could not connect; trying again every 3 s")));
+  EXPECT_THAT(retry.failed("Could not connect"),
+              Optional(std::string(
+                  "loading http://weather.test/: Could not connect; trying again every 3 s")));
   EXPECT_EQ(retry.failed("Could not connect"), std::nullopt) << "the same reason again";
   EXPECT_NE(retry.failed("Not found"), std::nullopt) << "a new reason";
   EXPECT_NE(retry.failed("Could not connect"), std::nullopt) << "back to the first reason";

@@ -8,20 +8,41 @@ using ::testing::HasSubstr;
 using namespace velumo::testing;
 namespace fs = std::filesystem;
 
+constexpr std::uint32_t kKeyRgb = 0x0000FF;  // the window's key colour, blue
+
 TEST_F(VelumoTest, OpensItsWindowNudgesThePointerShowsTheSceneAndCloses) {
   weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
   start();
   XProbe::Geometry at = probe.geometry(window);
-  EXPECT_EQ(at.x, kLeft);
-  EXPECT_EQ(at.y, kTop);
-  EXPECT_EQ(at.width, 832);
-  EXPECT_EQ(at.height, 691);
+  EXPECT_EQ(at.x, device(kLeft));
+  EXPECT_EQ(at.y, device(kTop));
+  EXPECT_EQ(at.width, device(832));
+  EXPECT_EQ(at.height, device(691));
 
-  EXPECT_TRUE(backdrop_becomes("sunny", 6s)) << "shows: " << backdrop();
-  EXPECT_EQ(probe.pointer(), std::make_pair(500, 500));
-  EXPECT_FALSE(probe.in_shape(window, ShapeKind::bounding, 10, 4)) << "the top strip is cut out";
-  EXPECT_FALSE(probe.in_shape(window, ShapeKind::input, 400, 4));
-  EXPECT_TRUE(probe.in_shape(window, ShapeKind::bounding, 10, 20));
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
+  EXPECT_EQ(probe.pointer(), std::make_pair(device(500), device(500)));
+  // The top strip above the picture is cut out, to its last device pixel.
+  const XProbe::Shape shown = probe.shape(window, ShapeKind::bounding);
+  const XProbe::Shape input = probe.shape(window, ShapeKind::input);
+  for (auto [x, y] : {std::pair{device(10), device(4)}, {device(400), device(8) - 1}}) {
+    EXPECT_FALSE(shown.contains(x, y)) << "the top strip shows at " << x << ", " << y;
+    EXPECT_FALSE(input.contains(x, y)) << "the top strip takes input at " << x << ", " << y;
+  }
+  EXPECT_TRUE(shown.contains(device(10), device(8)));
+  EXPECT_TRUE(input.contains(device(831) + scale - 1, device(690) + scale - 1));
+  // No pixel of the key colour shows anywhere in the window.
+  auto key_pixels_shown = [&] {
+    const XProbe::Shape now = probe.shape(window, ShapeKind::bounding);
+    const std::vector<std::uint32_t> pixels = probe.screen_pixels(at.x, at.y, at.width, at.height);
+    int count = 0;
+    for (int y = 0; y < at.height; ++y) {
+      for (int x = 0; x < at.width; ++x)
+        count +=
+            pixels[static_cast<std::size_t>(y) * at.width + x] == kKeyRgb && now.contains(x, y);
+    }
+    return count;
+  };
+  EXPECT_TRUE(pump_until([&] { return key_pixels_shown() == 0; }, 5s)) << key_pixels_shown();
   EXPECT_EQ(close(), 0);
 }
 
@@ -29,8 +50,8 @@ TEST_F(VelumoTest, BackdropFollowsTheLiveDocumentForTheFirstMinuteOnly) {
   weather->serve(kWeatherPath,
                  {.body = weather_page(kSunny, {{7, kSnowEscaped}, {63, kRainEscaped}})});
   start();
-  EXPECT_TRUE(backdrop_becomes("sunny", 6s)) << "shows: " << backdrop();
-  EXPECT_TRUE(backdrop_becomes("snowy", 8s)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("snowy", kSceneWithin)) << "shows: " << backdrop();
   pump_for(9s);
   EXPECT_EQ(backdrop(), "snowy");
   pump_for(52s);  // now well past the page's change to rain at 63 s
@@ -50,7 +71,8 @@ TEST_F(VelumoTest, MissingPictureGivesAClearLineAndTheProgramRunsOn) {
   start(program);
   const std::string line =
       "velumo: loading picture " + dir.file("snowy.jpg") + ": No such file or directory\n";
-  EXPECT_TRUE(pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; }, 8s))
+  EXPECT_TRUE(pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; },
+                         kSceneWithin))
       << velumo->stderr_text();
   pump_for(2500ms);
   EXPECT_TRUE(velumo->running());
@@ -74,7 +96,7 @@ TEST_F(VelumoTest, WeatherServerDownAtStartIsTriedAgainUntilItAnswers) {
   EXPECT_EQ(backdrop(), "default_backdrop");
   weather.emplace(port);
   weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
-  EXPECT_TRUE(backdrop_becomes("sunny", 10s)) << "shows: " << backdrop();
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
   pump_for(4s);
   EXPECT_EQ(weather->requests(kWeatherPath), 1) << "a page that has loaded is not loaded again";
   const std::string err = velumo->stderr_text();

@@ -1,28 +1,39 @@
 // Win32WidgetHost and Win32WebView in a real window: on Windows, or under
 // Wine with an X server.
-#include "platform/error.h"
-#include "platform/widget_host.h"
-// Windows after our headers, and its sockets before the rest of it.
+// Windows' sockets come before the rest of Windows.
 #include <winsock2.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <ole2.h>
+#include <urlmon.h>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
 #include <thread>
 #include <vector>
 
+#include "platform/error.h"
+#include "platform/widget_host.h"
+#include "platform/win32/program_setup.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_user32.h"
 #include "platform/win32/win32_widget_host.h"
+#include "tests/host_contract.h"
 #include "widget/form1.h"
 
 namespace velumo::win32 {
 namespace {
 
+using ::testing::AnyOf;
+using ::testing::EndsWith;
 using ::testing::HasSubstr;
+using ::testing::MatchesRegex;
 using namespace std::chrono_literals;
 
 constexpr PixelRect kClient{98, 97, 832, 691};
@@ -81,6 +92,70 @@ class PageServer {
   std::thread thread_;
 };
 
+// Pictures are decoded through COM (WIC) and views are COM objects: COM is
+// started once for every test of this program.
+class OleEnvironment : public ::testing::Environment {
+ public:
+  void SetUp() override { OleInitialize(nullptr); }
+  void TearDown() override { OleUninitialize(); }
+};
+const ::testing::Environment* const kOle = ::testing::AddGlobalTestEnvironment(new OleEnvironment);
+
+// The host contract on Win32, seen through the system's own calls.
+struct Win32Platform {
+  using Host = Win32WidgetHost;
+  static std::unique_ptr<User32> user32(Host&) { return std::make_unique<Win32User32>(); }
+  static void show(Host& host) {
+    host.show();
+    UpdateWindow(host.hwnd());
+  }
+  static bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done() && std::chrono::steady_clock::now() < end) {
+      MSG message;
+      if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        MsgWaitForMultipleObjectsEx(0, nullptr, 20, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        continue;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    return done();
+  }
+  static void close(Host& host) { host.close(); }
+  static std::string caption(Host& host) {
+    wchar_t title[64];
+    GetWindowTextW(host.hwnd(), title, 64);
+    return to_utf8(title);
+  }
+  static PixelRect client_on_screen(Host& host) {
+    POINT origin{0, 0};
+    ClientToScreen(host.hwnd(), &origin);
+    RECT client;
+    GetClientRect(host.hwnd(), &client);
+    return {origin.x, origin.y, client.right - client.left, client.bottom - client.top};
+  }
+  static std::pair<int, int> pointer() {
+    POINT at{};
+    GetCursorPos(&at);
+    return {at.x, at.y};
+  }
+  static std::uint32_t screen_pixel(int x, int y) {
+    HDC screen = GetDC(nullptr);
+    const COLORREF pixel = GetPixel(screen, x, y);
+    ReleaseDC(nullptr, screen);
+    return GetRValue(pixel) << 16 | GetGValue(pixel) << 8 | GetBValue(pixel);
+  }
+  static testing::contract::Sample sample_jpeg(Host& host) {
+    std::ifstream in(host.program_directory() + "/sunny.jpg", std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* data = reinterpret_cast<const std::byte*>(bytes.data());
+    return {std::vector<std::byte>(data, data + bytes.size()), 1920, 1080};
+  }
+  static std::string missing_file_reason() { return system_message(ERROR_FILE_NOT_FOUND); }
+  static std::string executable_name() { return "win32_platform_tests.exe"; }
+};
+
 class Win32HostTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { OleInitialize(nullptr); }
@@ -107,32 +182,7 @@ class Win32HostTest : public ::testing::Test {
   Win32User32 user32;
 };
 
-TEST_F(Win32HostTest, ClientAreaStandsWhereItWasPlaced) {
-  show();
-  POINT origin{0, 0};
-  ClientToScreen(host.hwnd(), &origin);
-  RECT client;
-  GetClientRect(host.hwnd(), &client);
-  EXPECT_EQ(origin.x, 98);
-  EXPECT_EQ(origin.y, 97);
-  EXPECT_EQ(client.right - client.left, 832);
-  EXPECT_EQ(client.bottom - client.top, 691);
-  wchar_t title[64];
-  GetWindowTextW(host.hwnd(), title, 64);
-  EXPECT_STREQ(title, L"Velumo");
-}
-
-TEST_F(Win32HostTest, TimersTickUntilSwitchedOffFromTheirOwnTick) {
-  int ticks = 0;
-  TimerId timer{};
-  timer = host.add_timer(30ms, [&] {
-    if (++ticks == 3) host.stop_timer(timer);
-  });
-  pump_for(600ms);
-  EXPECT_EQ(ticks, 3);
-}
-
-TEST_F(Win32HostTest, ColourKeyTakesEffect) {
+TEST_F(Win32HostTest, ColourKeyIsTheLayeredWindowsKey) {
   set_colour_key(host, user32, kKey);
   show();
   EXPECT_TRUE(::GetWindowLongA(host.hwnd(), GWL_EXSTYLE) & WS_EX_LAYERED);
@@ -142,50 +192,6 @@ TEST_F(Win32HostTest, ColourKeyTakesEffect) {
   ASSERT_TRUE(GetLayeredWindowAttributes(host.hwnd(), &key, &alpha, &flags));
   EXPECT_EQ(key, kKey);
   EXPECT_EQ(flags, static_cast<DWORD>(LWA_COLORKEY));
-  // The key-coloured client area is not drawn: the screen there shows what lies below.
-  HDC screen = GetDC(nullptr);
-  const COLORREF shown = GetPixel(screen, kClient.left + 400, kClient.top + 300);
-  ReleaseDC(nullptr, screen);
-  EXPECT_NE(shown, kKey);
-}
-
-TEST_F(Win32HostTest, PointerCallsMoveThePointerAndRelease) {
-  show();
-  EXPECT_TRUE(user32.SetCursorPos(500, 500));
-  user32.mouse_event(user32::kMouseEventLeftUp, 0, 0, 0, 0);
-  POINT at{};
-  GetCursorPos(&at);
-  EXPECT_EQ(at.x, 500);
-  EXPECT_EQ(at.y, 500);
-}
-
-TEST_F(Win32HostTest, LoadsJpegOrSaysWhyNot) {
-  std::unique_ptr<Picture> picture = host.load_picture(file_beside("sunny.jpg"));
-  EXPECT_EQ(picture->width(), 1920);
-  EXPECT_EQ(picture->height(), 1080);
-
-  EXPECT_THROW(host.load_picture(file_beside("no-such-picture.jpg")), Error);
-  const std::string text_file = file_beside("not-a-picture.jpg");
-  std::ofstream(text_file) << "<html>not a picture</html>";
-  std::ifstream whole(file_beside("sunny.jpg"), std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(whole)), std::istreambuf_iterator<char>());
-  const std::string cut_file = file_beside("cut-off.jpg");
-  std::ofstream(cut_file, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
-  struct Case {
-    std::string path, reason;
-  };
-  for (const Case& c : {Case{file_beside("no-such-picture.jpg"), ""}, Case{text_file, "JPEG"},
-                        Case{cut_file, "cut off"}}) {
-    try {
-      host.load_picture(c.path);
-      ADD_FAILURE() << c.path << " loaded";
-    } catch (const Error& error) {
-      EXPECT_THAT(error.what(), HasSubstr(c.path));
-      EXPECT_THAT(error.what(), HasSubstr(c.reason));
-    }
-  }
-  DeleteFileW(to_wide(text_file).c_str());
-  DeleteFileW(to_wide(cut_file).c_str());
 }
 
 TEST_F(Win32HostTest, TextFieldHoldsMoreThanTheEditDefaultLimit) {
@@ -194,7 +200,6 @@ TEST_F(Win32HostTest, TextFieldHoldsMoreThanTheEditDefaultLimit) {
   std::string text(100'000, 'a');
   text += "\xe9\x9b\xaa";  // 雪
   host.set_text(txt, text);
-  EXPECT_EQ(host.text(txt), text);
   EXPECT_EQ(GetWindowTextLengthW(host.edit(txt)), 100'001)
       << "the EDIT control stops at 32,767 by default";
 }
@@ -205,16 +210,169 @@ TEST_F(Win32HostTest, WebBrowserControlNavigatesToALocalPage) {
   ASSERT_NE(web.browser(), nullptr);
   show();
   web.navigate(server.url());
-  for (int i = 0; i < 300 && web.busy(); ++i) pump_for(20ms);
-  EXPECT_FALSE(web.busy());
+  // The control's Busy says nothing at once after Navigate: wait for the request itself.
+  const auto end = std::chrono::steady_clock::now() + 15s;
+  while (server.requests() == 0 && std::chrono::steady_clock::now() < end) pump_for(20ms);
+  EXPECT_GE(server.requests(), 1) << "the control never asked for the page";
   if (under_wine()) {
-    GTEST_SKIP() << "Wine has no HTML engine here: the document cannot be read under it";
+    GTEST_SKIP() << "Wine has no HTML engine here: the document cannot be read under it "
+                    "(Win32WebViewDocumentTest reads it from a stand-in control)";
   }
-  EXPECT_GE(server.requests(), 1);
+  for (int i = 0; i < 750 && web.busy(); ++i) pump_for(20ms);
+  ASSERT_FALSE(web.busy());
   const std::size_t count = web.element_count();
   ASSERT_GT(count, 0u);
   EXPECT_EQ(web.tag_name(0), "HTML");
-  EXPECT_THAT(web.inner_html(0), HasSubstr("<P>\xe6\x99\xb4</P>"));
+  // The newest document mode writes markup in lower case, older ones in upper case.
+  EXPECT_THAT(web.inner_html(0),
+              AnyOf(HasSubstr("<p>\xe6\x99\xb4</p>"), HasSubstr("<P>\xe6\x99\xb4</P>")));
+}
+
+TEST(Win32Text, DownloadFailuresAreNamedInWords) {
+  EXPECT_EQ(system_message(static_cast<unsigned long>(INET_E_RESOURCE_NOT_FOUND)),
+            "the server or the page was not found (0x800c0005)");
+  EXPECT_THAT(system_message(static_cast<unsigned long>(INET_E_CANNOT_CONNECT)),
+              HasSubstr("could not be reached"));
+  EXPECT_THAT(system_message(0x800C7FFFul), HasSubstr("0x800c7fff")) << "an unknown code by number";
+}
+
+// A key of our own under HKEY_CURRENT_USER, removed at the end.
+class ScratchKey {
+ public:
+  ScratchKey() {
+    RegCreateKeyExW(HKEY_CURRENT_USER, kPath, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                    nullptr);
+  }
+  ~ScratchKey() {
+    RegCloseKey(key_);
+    RegDeleteKeyW(HKEY_CURRENT_USER, kPath);
+  }
+  HKEY get() const { return key_; }
+  HKEY read_only() const {
+    HKEY key = nullptr;
+    RegOpenKeyExW(HKEY_CURRENT_USER, kPath, 0, KEY_QUERY_VALUE, &key);
+    return key;
+  }
+
+ private:
+  static constexpr const wchar_t* kPath = L"Software\\VelumoTest\\FEATURE_BROWSER_EMULATION";
+  HKEY key_ = nullptr;
+};
+
+std::optional<DWORD> dword_value(HKEY key, const wchar_t* name) {
+  DWORD value = 0, size = sizeof value, type = 0;
+  if (RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size) !=
+          ERROR_SUCCESS ||
+      type != REG_DWORD)
+    return std::nullopt;
+  return value;
+}
+
+TEST(BrowserEmulation, WritesOnlyItsOwnValueAndOnlyWhenItDiffers) {
+  ScratchKey key;
+  const DWORD other = 8000;
+  RegSetValueExW(key.get(), L"other.exe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&other),
+                 sizeof other);
+  const DWORD old_mode = 7000;
+  RegSetValueExW(key.get(), L"velumo.exe", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&old_mode),
+                 sizeof old_mode);
+
+  write_browser_emulation(key.get(), L"velumo.exe", kBrowserEmulation);
+  EXPECT_EQ(dword_value(key.get(), L"velumo.exe"), 11001u);
+  EXPECT_EQ(dword_value(key.get(), L"other.exe"), 8000u);
+
+  // A key that can only be read: the value is right already, so nothing is written.
+  HKEY read_only = key.read_only();
+  ASSERT_NE(read_only, nullptr);
+  EXPECT_NO_THROW(write_browser_emulation(read_only, L"velumo.exe", kBrowserEmulation));
+  try {
+    write_browser_emulation(read_only, L"new.exe", kBrowserEmulation);
+    ADD_FAILURE() << "wrote through a key opened for reading";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.action(), "setting the browser control's document mode");
+    EXPECT_FALSE(error.reason().empty());
+  }
+  RegCloseKey(read_only);
+}
+
+struct WindowSearch {
+  DWORD process;
+  HWND found;
+};
+
+// The top-level widget window of process `process`, or null.
+HWND program_window(DWORD process) {
+  WindowSearch search{process, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* search = reinterpret_cast<WindowSearch*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = L"";
+        GetClassNameW(window, name, 64);
+        if (owner != search->process || std::wstring(name) != L"VelumoWindow") return TRUE;
+        search->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+TEST(Win32Program, AsksForTheNewestDocumentModeBeforeItsWindowOpens) {
+  HKEY features = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kBrowserEmulationKey, 0, nullptr, 0,
+                            KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &features, nullptr),
+            ERROR_SUCCESS);
+  RegDeleteValueW(features, L"velumo.exe");
+
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring program(path);
+  program = program.substr(0, program.find_last_of(L"\\/") + 1) + L"velumo.exe";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::wstring command = L"\"" + program + L"\"";
+  ASSERT_TRUE(CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             nullptr, &startup, &process));
+  HWND window = nullptr;
+  for (int i = 0; i < 600 && !window; ++i) {
+    if (WaitForSingleObject(process.hProcess, 50) == WAIT_OBJECT_0) break;  // ended early
+    window = program_window(process.dwProcessId);
+  }
+  EXPECT_NE(window, nullptr) << "velumo.exe opened no window";
+  if (window) PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 30000), WAIT_OBJECT_0);
+  DWORD status = 1;
+  GetExitCodeProcess(process.hProcess, &status);
+  EXPECT_EQ(status, 0u);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+
+  EXPECT_EQ(dword_value(features, L"velumo.exe"), 11001u);
+  RegCloseKey(features);
+}
+
+TEST(Win32LogFile, KeepsTheLastLinesWithTheirTime) {
+  wchar_t folder[MAX_PATH];
+  GetTempPathW(MAX_PATH, folder);
+  const std::wstring path = std::wstring(folder) + L"velumo-log-test.log";
+  DeleteFileW(path.c_str());
+  {
+    LogFile log(path, 3);
+    for (const char* line : {"one", "two", "three", "four: with\na break"}) log.add(line);
+  }
+  LogFile reopened(path, 3);
+  reopened.add("five");
+  std::ifstream file{std::filesystem::path(path)};
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(file, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_THAT(lines[0], EndsWith(" velumo: three"));
+  EXPECT_THAT(lines[1], EndsWith(" velumo: four: with a break"));
+  EXPECT_THAT(lines[2], EndsWith(" velumo: five"));
+  EXPECT_THAT(lines[2], MatchesRegex(R"(\d\d\d\d-\d\d-\d\d \d\d:\d\d:\d\d velumo: five)"));
+  DeleteFileW(path.c_str());
 }
 
 TEST(Win32Program, CarriesItsIconAndVersionRecord) {
@@ -257,3 +415,7 @@ TEST(Win32Program, CarriesItsIconAndVersionRecord) {
 
 }  // namespace
 }  // namespace velumo::win32
+
+namespace velumo::testing::contract {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, HostContract, win32::Win32Platform);
+}  // namespace velumo::testing::contract

@@ -1,8 +1,9 @@
 #include "widget/radio_watch.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
+
+#include "platform/report.h"
 
 namespace velumo {
 namespace {
@@ -65,13 +66,12 @@ void RadioWatch::silent() {
 }
 
 void RadioWatch::say(const std::string& what) const {
-  const std::string line = "velumo: playing the radio " + url_ + ": " + what;
+  const std::string line = "playing the radio " + url_ + ": " + what;
   if (say_) {
-    say_(line);
+    say_("velumo: " + line);
     return;
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
-  std::fflush(stderr);
+  report(line);
 }
 
 }  // namespace velumo

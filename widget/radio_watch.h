@@ -48,7 +48,7 @@ class RadioWatch {
   static constexpr Seconds kFirstSoundWithin{20};
 
   /// Watches `player`, whose page is at `url`, on `host`'s timers; what it
-  /// says goes to `say` (stderr by default).
+  /// says goes to `say`, or by default where failures are told (report()).
   RadioWatch(WidgetHost& host, WebView& player, Text url, Say say = {});
 
   /// Starts looking every kLookEvery.

@@ -7,8 +7,10 @@ add_library(velumo_gtk STATIC
   platform/gtk/gtk_picture.cc
   platform/gtk/gtk_web_view.cc
   platform/gtk/gtk_widget_host.cc
+  platform/gtk/instance_lock.cc
   platform/gtk/picture_surface.cc
-  platform/gtk/x11_user32.cc)
+  platform/gtk/x11_user32.cc
+  platform/gtk/xdg_session.cc)
 target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK)
 
 add_executable(velumo platform/gtk/main.cc ${PROJECT_BINARY_DIR}/generated/assets.cc)

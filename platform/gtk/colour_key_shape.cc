@@ -66,9 +66,13 @@ std::size_t ColourKeyShape::update() {
     return 0;
   }
   if (!gtk_widget_is_drawable(client_)) return 0;
-  const int width = gtk_widget_get_allocated_width(client_);
-  const int height = gtk_widget_get_allocated_height(client_);
+  // Drawn in device pixels, as the X shapes count them: at a desktop scale
+  // the pages are drawn finer than the layout's units.
+  const int scale = gtk_widget_get_scale_factor(client_);
+  const int width = gtk_widget_get_allocated_width(client_) * scale;
+  const int height = gtk_widget_get_allocated_height(client_) * scale;
   CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  cairo_surface_set_device_scale(surface.get(), scale, scale);
   {
     CairoPtr cairo(cairo_create(surface.get()));
     rendering_ = true;

@@ -3,9 +3,10 @@
 // drawn) and input (where the pointer counts).
 //
 // It handles: finding those pixels in an offscreen drawing of the client
-// area, keeping the shapes up to date while the views draw (at most every
-// 100 ms), shapes of any number of rectangles, and changing both shapes in
-// step, so that no other client sees one changed and not the other.
+// area in device pixels (at any desktop scale), keeping the shapes up to
+// date while the views draw (at most every 100 ms), shapes of any number of
+// rectangles, and changing both shapes in step, so that no other client
+// sees one changed and not the other.
 // It does not handle: painting. The window paints its client area; while
 // rendering() holds it paints pictures with paint_picture_key() instead.
 #pragma once
@@ -61,7 +62,9 @@ class ColourKeyShape {
 };
 
 /// Paints the picture `pixels` at (left, top) as the shape sees it: a plain
-/// colour that is not the key, and the key colour where the picture has it.
+/// colour that is not the key, and the key colour where the picture has it,
+/// in layout units as the picture is painted (at a desktop scale each of its
+/// pixels covers scale x scale device pixels).
 /// Its own pixels need not come back from the X server for every shape.
 void paint_picture_key(cairo_t* cairo, DecodedPixels& pixels, int left, int top,
                        std::uint32_t key_rgb);

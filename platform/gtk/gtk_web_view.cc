@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/report.h"
+#include "platform/url_policy.h"
 
 namespace velumo::gtk {
 
@@ -79,15 +81,6 @@ double number_result(JSCValue* value, const std::string& action) {
   double number = jsc_value_to_double(value);
   if (!std::isfinite(number) || number < -1) throw Error(action, "the page answered out of range");
   return number;
-}
-
-bool is_web_address(const char* uri) {
-  GCharPtr scheme(g_uri_parse_scheme(uri));
-  if (!scheme) return false;
-  for (const char* allowed : {"http", "https", "about", "data", "blob"}) {
-    if (g_ascii_strcasecmp(scheme.get(), allowed) == 0) return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -264,7 +257,7 @@ gboolean GtkWebView::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* deci
         WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-        if (!is_web_address(uri)) {
+        if (!navigation_allowed(uri ? uri : "")) {
           std::fprintf(stderr, "velumo: refused to open %s from a web page\n", uri);
           webkit_policy_decision_ignore(decision);
           handled = TRUE;

@@ -223,7 +223,10 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
       dropped = true;  // the background shows where it would be
       continue;
     }
+    // The picture's pixels are the layout's units: at a desktop scale each
+    // becomes scale x scale device pixels of its colour, sharp as at scale 1.
     cairo_set_source_surface(cairo, picture, view.left, view.top);
+    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
     cairo_paint(cairo);
   }
   if (dropped && !std::exchange(said_out_of_memory_, true))
@@ -256,6 +259,8 @@ void GtkWidgetHost::set_colour_key(std::optional<ColorRef> key) {
   if (!key) return shape_->set_key(std::nullopt);
   shape_->set_key((*key & 0xFF) << 16 | (*key & 0xFF00) | (*key >> 16 & 0xFF));
 }
+
+int GtkWidgetHost::scale() { return gdk_window_get_scale_factor(gdk_get_default_root_window()); }
 
 std::size_t GtkWidgetHost::update_shape() { return shape_ ? shape_->update() : 0; }
 

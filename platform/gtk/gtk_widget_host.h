@@ -57,6 +57,10 @@ class GtkWidgetHost : public WidgetHost {
   /// Makes pixels of colour `key` in the client area transparent to the eye
   /// and the pointer, or with nothing, ends that.
   void set_colour_key(std::optional<ColorRef> key);
+  /// The desktop's scale: device pixels (X's) per unit of the layout, each
+  /// way, one for every window of the display. GTK places and sizes the
+  /// window and its views in layout units.
+  static int scale();
   /// Recomputes and applies the colour-key shape now; returns the number of
   /// rectangles that make it (none while no colour key is set). The requests
   /// are sent; another client sees the new shape after a round trip of ours.

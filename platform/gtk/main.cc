@@ -4,26 +4,39 @@
 
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <vector>
 
 #include "assets/assets.h"
 #include "generated/build_config.h"
 #include "platform/gtk/gtk_widget_host.h"
+#include "platform/gtk/instance_lock.h"
 #include "platform/gtk/x11_user32.h"
+#include "platform/gtk/xdg_session.h"
 #include "widget/form1.h"
 
-int main() {
+int main(int argc, char** argv) {
   // Pictures are large buffers that come and go; with a fixed threshold they
   // are always mapped on their own and go back to the system once let go,
   // instead of growing the heap for good.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  velumo::gtk::XdgSession session;
+  const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+  const velumo::Start start = velumo::plan_start(
+      arguments, session, {velumo::Text(velumo::kWeatherHost), velumo::Text(velumo::kRadioHost)},
+      velumo::kVersion);
+  std::fputs(start.out.c_str(), stdout);
+  std::fputs(start.err.c_str(), stderr);
+  if (!start.run) return start.status;
   g_set_prgname("velumo");
   g_set_application_name("Velumo");
   if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
+  const velumo::gtk::InstanceLock instance;
+  if (!instance.held()) return velumo::gtk::hand_over(instance, std::chrono::seconds(5));
   try {
     velumo::gtk::GtkWidgetHost host;
     velumo::gtk::X11User32 user32(host);
-    velumo::Form1 form(host, user32,
-                       velumo::page_addresses(velumo::kWeatherHost, velumo::kRadioHost),
+    velumo::Form1 form(host, user32, velumo::page_addresses(start.hosts.weather, start.hosts.radio),
                        velumo::assets::default_backdrop());
     host.set_icon(velumo::assets::icon_png());
     return form.run();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <memory>
 
 namespace velumo::gtk {
 namespace {
@@ -182,6 +183,40 @@ bool upload(GdkDisplay* display, GdkPixbuf* pixbuf, cairo_surface_t* surface) {
   return true;
 }
 
+// The pixmap of a surface made by pixmap_surface(), freed with the surface.
+struct OwnedPixmap {
+  Display* display;
+  Pixmap pixmap;
+};
+
+void free_pixmap(void* data) {
+  auto* owned = static_cast<OwnedPixmap*>(data);
+  XFreePixmap(owned->display, owned->pixmap);
+  delete owned;
+}
+
+// A pixmap like `window`'s pixels that holds a picture pixel for pixel at
+// any desktop scale: the draw enlarges it. (A surface similar to the window
+// would be scale x scale times as large, with the picture in one corner.)
+CairoSurfacePtr pixmap_surface(GdkWindow* window, int width, int height) {
+  static const cairo_user_data_key_t kOwnedPixmap{};
+  Display* display = GDK_WINDOW_XDISPLAY(window);
+  GdkVisual* visual = gdk_window_get_visual(window);
+  const Pixmap pixmap = XCreatePixmap(display, GDK_WINDOW_XID(window), static_cast<unsigned>(width),
+                                      static_cast<unsigned>(height),
+                                      static_cast<unsigned>(gdk_visual_get_depth(visual)));
+  CairoSurfacePtr surface(cairo_xlib_surface_create(
+      display, pixmap, gdk_x11_visual_get_xvisual(visual), width, height));
+  auto owned = std::make_unique<OwnedPixmap>(OwnedPixmap{display, pixmap});
+  if (cairo_surface_set_user_data(surface.get(), &kOwnedPixmap, owned.get(), free_pixmap) !=
+      CAIRO_STATUS_SUCCESS) {
+    XFreePixmap(display, pixmap);
+    return nullptr;
+  }
+  owned.release();
+  return surface;
+}
+
 }  // namespace
 
 CairoSurfacePtr picture_image(GdkPixbuf* pixbuf, cairo_surface_t* source, int width, int height) {
@@ -207,9 +242,8 @@ CairoSurfacePtr picture_surface(GdkWindow* window, GdkPixbuf* pixbuf) {
   // found here, within one round trip, and left for a plain surface.
   GdkDisplay* display = gdk_window_get_display(window);
   gdk_x11_display_error_trap_push(display);
-  CairoSurfacePtr surface(
-      gdk_window_create_similar_surface(window, CAIRO_CONTENT_COLOR, width, height));
-  const bool written = cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS &&
+  CairoSurfacePtr surface = pixmap_surface(window, width, height);
+  const bool written = surface && cairo_surface_status(surface.get()) == CAIRO_STATUS_SUCCESS &&
                        upload(display, pixbuf, surface.get());
   const bool refused = gdk_x11_display_error_trap_pop(display) != 0;
   if (written && !refused) return surface;

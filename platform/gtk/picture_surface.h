@@ -19,9 +19,11 @@ namespace velumo::gtk {
 
 using namespace velumo::glib;
 
-/// The pixels of `pixbuf` in a surface like `window`'s: on X11 a pixmap. A
-/// plain image surface where the window makes none or the X server has no
-/// room for it; null when memory runs out here too.
+/// The pixels of `pixbuf` in a surface like `window`'s: on X11 a pixmap of
+/// the window's depth, one pixel of it for each of the picture's at every
+/// desktop scale (drawing it enlarges it). A plain image surface where the
+/// window makes none or the X server has no room for it; null when memory
+/// runs out here too.
 CairoSurfacePtr picture_surface(GdkWindow* window, GdkPixbuf* pixbuf);
 
 /// A plain image surface (CAIRO_FORMAT_RGB24) holding a picture whole, from

@@ -41,7 +41,9 @@ bool X11User32::SetLayeredWindowAttributes(WindowHandle window, ColorRef key, st
 
 bool X11User32::SetCursorPos(int x, int y) {
   Display* display = x_display();
-  const bool sent = XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+  // The point is in layout units, as the window's place is.
+  const int scale = host_.scale();
+  const bool sent = XTestFakeMotionEvent(display, -1, x * scale, y * scale, CurrentTime);
   XSync(display, False);  // the pointer stands there when we return
   return sent;
 }

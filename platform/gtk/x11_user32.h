@@ -2,8 +2,8 @@
 //
 // It handles: the extended-style word (kept here, as Windows keeps it), the
 // colour key of a layered window (the host cuts the key-coloured pixels out
-// of the window's shapes), the pointer moved and its left button released
-// through XTest.
+// of the window's shapes), the pointer moved (to the point in layout units
+// times the desktop's scale) and its left button released through XTest.
 // It does not handle: other windows or long values (their calls fail, as on
 // Windows for a window that is not there), alpha (with the colour key alone
 // it has no effect), other mouse buttons or moves.

@@ -1,30 +1,49 @@
 // Velumo on Windows: the widget window on Win32 and the system's web browser control.
 #include <ole2.h>
 
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <string_view>
+#include <vector>
 
 #include "assets/assets.h"
 #include "generated/build_config.h"
+#include "platform/report.h"
+#include "platform/win32/console.h"
+#include "platform/win32/program_setup.h"
+#include "platform/win32/single_instance.h"
+#include "platform/win32/win32_session.h"
 #include "platform/win32/win32_user32.h"
 #include "platform/win32/win32_widget_host.h"
 #include "widget/form1.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  const bool console = velumo::win32::attach_console();
+  velumo::win32::Win32Session session;
+  const std::vector<velumo::Text> texts = velumo::win32::command_line();
+  const std::vector<std::string_view> views(texts.begin(), texts.end());
+  const velumo::Start start = velumo::plan_start(
+      views, session, {velumo::Text(velumo::kWeatherHost), velumo::Text(velumo::kRadioHost)},
+      velumo::kVersion);
+  velumo::win32::say(start, console);
+  if (!start.run) return start.status;
+  const velumo::win32::InstanceMutex instance;
+  if (!instance.held()) return velumo::win32::hand_over(std::chrono::seconds(5));
+  velumo::win32::set_up_program();
   if (FAILED(OleInitialize(nullptr))) {
-    std::fprintf(stderr, "velumo: cannot start COM\n");
+    velumo::report("cannot start COM");
     return 1;
   }
   int status = 1;
   try {
     velumo::win32::Win32WidgetHost host;
     velumo::win32::Win32User32 user32;
-    velumo::Form1 form(host, user32,
-                       velumo::page_addresses(velumo::kWeatherHost, velumo::kRadioHost),
+    velumo::Form1 form(host, user32, velumo::page_addresses(start.hosts.weather, start.hosts.radio),
                        velumo::assets::default_backdrop());
     status = form.run();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "velumo: %s\n", error.what());
+    velumo::report(error.what());
   }
   OleUninitialize();
   return status;

@@ -1,10 +1,52 @@
 #include "platform/win32/wide_text.h"
 
+#include "platform/error.h"
+
 #include <windows.h>
+
+#include <urlmon.h>
 
 #include <cstdio>
 
 namespace velumo::win32 {
+namespace {
+
+struct NamedFailure {
+  HRESULT code;
+  const char* words;
+};
+
+// The system's download failures (urlmon): FormatMessage has no words for them.
+constexpr NamedFailure kDownloadFailures[] = {
+    {INET_E_INVALID_URL, "the address is not valid"},
+    {INET_E_NO_SESSION, "no Internet session could be opened"},
+    {INET_E_CANNOT_CONNECT, "the server could not be reached"},
+    {INET_E_RESOURCE_NOT_FOUND, "the server or the page was not found"},
+    {INET_E_OBJECT_NOT_FOUND, "the page was not found"},
+    {INET_E_DATA_NOT_AVAILABLE, "the server sent no data"},
+    {INET_E_DOWNLOAD_FAILURE, "the download failed"},
+    {INET_E_AUTHENTICATION_REQUIRED, "the server asks for a login"},
+    {INET_E_NO_VALID_MEDIA, "the page's content type is not one that can be shown"},
+    {INET_E_CONNECTION_TIMEOUT, "the connection timed out"},
+    {INET_E_INVALID_REQUEST, "the request was not valid"},
+    {INET_E_UNKNOWN_PROTOCOL, "the address's protocol is not known"},
+    {INET_E_SECURITY_PROBLEM, "a security problem stopped the download"},
+    {INET_E_CANNOT_LOAD_DATA, "the data could not be loaded"},
+    {INET_E_CANNOT_INSTANTIATE_OBJECT, "the page's content could not be shown"},
+    {INET_E_REDIRECT_FAILED, "a redirect failed"},
+    {INET_E_REDIRECT_TO_DIR, "the server redirected to a directory"},
+    {INET_E_CANNOT_LOCK_REQUEST, "the request could not be locked"},
+    {INET_E_TERMINATED_BIND, "the download was stopped"},
+    {INET_E_INVALID_CERTIFICATE, "the server's certificate is not valid"},
+    {INET_E_BLOCKED_REDIRECT_XSECURITYID, "a redirect to another security zone was blocked"},
+    {INET_E_CODE_DOWNLOAD_DECLINED, "the download of a component was declined"},
+    {INET_E_RESULT_DISPATCHED, "the result was dispatched elsewhere"},
+    {INET_E_DOWNLOAD_BLOCKED_BY_INPRIVATE, "the download was blocked in private mode"},
+    {INET_E_FORBIDFRAMING, "the page may not be shown in a frame"},
+    {INET_E_BLOCKED_PLUGGABLE_PROTOCOL, "the address's protocol handler was blocked"},
+};
+
+}  // namespace
 
 std::wstring to_wide(TextView text) {
   if (text.empty()) return {};
@@ -25,7 +67,27 @@ Text to_utf8(std::wstring_view text) {
   return utf8;
 }
 
+std::wstring program_path() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    if (length == 0) throw Error("finding the program's path", system_message(GetLastError()));
+    if (length < path.size()) {
+      path.resize(length);
+      return path;
+    }
+    path.resize(path.size() * 2);
+  }
+}
+
 Text system_message(unsigned long code) {
+  for (const NamedFailure& failure : kDownloadFailures) {
+    if (static_cast<unsigned long>(failure.code) == code) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "0x%08lx", code);
+      return std::string(failure.words) + " (" + hex + ")";
+    }
+  }
   wchar_t* buffer = nullptr;
   const DWORD length = FormatMessageW(
       FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -12,6 +12,8 @@ namespace velumo::win32 {
 std::wstring to_wide(TextView text);
 /// UTF-16 to UTF-8.
 Text to_utf8(std::wstring_view text);
+/// The full path of the running executable.
+std::wstring program_path();
 /// The system's message for a Win32 error or an HRESULT, in UTF-8, without
 /// its trailing line break.
 Text system_message(unsigned long code);

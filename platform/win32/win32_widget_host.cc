@@ -332,16 +332,7 @@ void Win32WidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
 }
 
 Text Win32WidgetHost::program_directory() {
-  std::wstring path(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) throw Error("finding the program's directory", system_message(GetLastError()));
-    if (length < path.size()) {
-      path.resize(length);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
+  const std::wstring path = program_path();
   const std::size_t slash = path.find_last_of(L"\\/");
   return to_utf8(slash == std::wstring::npos ? std::wstring_view(path)
                                              : std::wstring_view(path).substr(0, slash));

@@ -57,6 +57,8 @@ int main(int argc, char** argv) {
   const bool adapters_ran = run_adapter_benchmarks(arguments, results);
   velumo::bench::Summary summary;
   summary.load(results);
+  // Figures of runs made before this one (scripts/bench: at desktop scale 2).
+  if (const char* more = std::getenv("VELUMO_BENCH_MORE_RESULTS")) summary.load(more);
   std::remove(results.c_str());
   rmdir(directory);
   benchmark::RunSpecifiedBenchmarks(&summary);

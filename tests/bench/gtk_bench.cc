@@ -104,13 +104,16 @@ void BM_ShapeUpdateNormalWindow(benchmark::State& state) {
 }
 BENCHMARK(BM_ShapeUpdateNormalWindow)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
+// The weather view filled with a board of single device pixels, half of
+// them the key colour: at a desktop scale the page is drawn that much finer.
 void BM_ShapeUpdateCheckerboardPage(benchmark::State& state) {
   Window window(
-      {.body = "<html><body style=\"margin:0\"><canvas id=c width=161 height=129></canvas><script>"
-               "const g = c.getContext('2d'); g.fillStyle = '#fff'; g.fillRect(0, 0, 161, 129);"
-               "g.fillStyle = '#00f'; for (let y = 0; y < 129; y++) for (let x = y % 2; x < 161; x "
-               "+= 2)"
-               "g.fillRect(x, y, 1, 1);</script></body></html>"});
+      {.body = "<html><body style=\"margin:0\"><canvas id=c style=\"width:161px;height:129px\">"
+               "</canvas><script>const r = devicePixelRatio, w = 161 * r, h = 129 * r;"
+               "c.width = w; c.height = h; const g = c.getContext('2d'); g.fillStyle = '#fff';"
+               "g.fillRect(0, 0, w, h); g.fillStyle = '#00f';"
+               "for (let y = 0; y < h; y++) for (let x = y % 2; x < w; x += 2)"
+               "  g.fillRect(x, y, 1, 1);</script></body></html>"});
   window.colour_key();
   std::size_t rects = 0;
   for (auto _ : state) rects = window.host.update_shape();

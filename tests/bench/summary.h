@@ -98,6 +98,18 @@ inline constexpr Figure kFigures[] = {
      {nullptr, nullptr},
      50,
      0},
+    {"shape update at desktop scale 2, normal window (ms)",
+     "< 5 ms",
+     {"BM_ShapeUpdateNormalWindow@scale2", nullptr},
+     {nullptr, nullptr},
+     5,
+     0},
+    {"shape update at desktop scale 2, 1-px checkerboard page (ms)",
+     "< 50 ms",
+     {"BM_ShapeUpdateCheckerboardPage@scale2", nullptr},
+     {nullptr, nullptr},
+     50,
+     0},
 };
 
 inline double in_ms(const benchmark::BenchmarkReporter::Run& run) {
@@ -109,6 +121,10 @@ inline double in_ms(const benchmark::BenchmarkReporter::Run& run) {
 /// The console's report, keeping each benchmark's median (or its one run).
 class Summary : public benchmark::ConsoleReporter {
  public:
+  /// Keeps the figures of this process under their benchmark's name and
+  /// `suffix`: "@scale2" for a run at desktop scale 2.
+  void set_name_suffix(std::string suffix) { suffix_ = std::move(suffix); }
+
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -116,7 +132,7 @@ class Summary : public benchmark::ConsoleReporter {
       const bool only_run = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
       if (!median && !only_run) continue;
       if (run.error_occurred) continue;
-      Values& values = found_[run.run_name.function_name];
+      Values& values = found_[run.run_name.function_name + suffix_];
       values["time"] = in_ms(run);
       for (const auto& [name, counter] : run.counters) values[name] = counter.value;
     }
@@ -195,6 +211,7 @@ class Summary : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, Values> found_;
+  std::string suffix_;
 };
 
 }  // namespace velumo::bench

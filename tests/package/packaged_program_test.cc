@@ -11,8 +11,8 @@ using namespace velumo::testing;
 TEST_F(VelumoTest, PackagedProgramShowsTheSceneFromItsInstalledPictures) {
   weather->serve(kWeatherPath, {.body = weather_page("\u96ea")});  // 雪: snowy.jpg
   start();
-  EXPECT_TRUE(backdrop_becomes("snowy", 8s)) << "shows: " << backdrop() << "\n"
-                                             << velumo->stderr_text();
+  EXPECT_TRUE(backdrop_becomes("snowy", kSceneWithin)) << "shows: " << backdrop() << "\n"
+                                                       << velumo->stderr_text();
   EXPECT_EQ(close(), 0);
 }
 

@@ -49,13 +49,13 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::vector<std::byte> jpeg_bytes(int width, int height, std::uint32_t rgb) {
-  glib::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height));
-  gdk_pixbuf_fill(pixbuf.get(), rgb << 8 | 0xFF);
+namespace {
+
+std::vector<std::byte> encode_jpeg(GdkPixbuf* pixbuf) {
   gchar* raw_buffer = nullptr;
   gsize size = 0;
   GError* raw_error = nullptr;
-  const bool saved = gdk_pixbuf_save_to_buffer(pixbuf.get(), &raw_buffer, &size, "jpeg", &raw_error,
+  const bool saved = gdk_pixbuf_save_to_buffer(pixbuf, &raw_buffer, &size, "jpeg", &raw_error,
                                                "quality", "95", nullptr);
   glib::GCharPtr buffer(raw_buffer);
   glib::GErrorPtr error(raw_error);
@@ -64,11 +64,66 @@ std::vector<std::byte> jpeg_bytes(int width, int height, std::uint32_t rgb) {
                                 reinterpret_cast<std::byte*>(buffer.get()) + size);
 }
 
+}  // namespace
+
+std::vector<std::byte> jpeg_bytes(int width, int height, std::uint32_t rgb) {
+  glib::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height));
+  gdk_pixbuf_fill(pixbuf.get(), rgb << 8 | 0xFF);
+  return encode_jpeg(pixbuf.get());
+}
+
+std::vector<std::byte> jpeg_bytes(int width, int height,
+                                  const std::function<std::uint32_t(int x, int y)>& rgb) {
+  glib::GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height));
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf.get());
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t colour = rgb(x, y);
+      guchar* p = pixels + y * stride + x * 3;
+      p[0] = static_cast<guchar>(colour >> 16);
+      p[1] = static_cast<guchar>(colour >> 8);
+      p[2] = static_cast<guchar>(colour);
+    }
+  }
+  return encode_jpeg(pixbuf.get());
+}
+
+std::vector<std::uint32_t> decoded_pixels(const std::vector<std::byte>& bytes) {
+  glib::GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("jpeg", nullptr));
+  const bool decoded =
+      loader &&
+      gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(bytes.data()),
+                              bytes.size(), nullptr) &&
+      gdk_pixbuf_loader_close(loader.get(), nullptr);
+  GdkPixbuf* pixbuf = decoded ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+  if (!pixbuf) throw std::runtime_error("cannot decode a JPEG of the tests");
+  const int width = gdk_pixbuf_get_width(pixbuf), height = gdk_pixbuf_get_height(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf), channels = gdk_pixbuf_get_n_channels(pixbuf);
+  const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+  std::vector<std::uint32_t> colours;
+  colours.reserve(static_cast<std::size_t>(width) * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const guchar* p = pixels + y * stride + x * channels;
+      colours.push_back(std::uint32_t{p[0]} << 16 | std::uint32_t{p[1]} << 8 | p[2]);
+    }
+  }
+  return colours;
+}
+
+int desktop_scale() {
+  const char* scale = std::getenv("GDK_SCALE");
+  const long value = scale ? std::atol(scale) : 0;
+  return value > 0 ? static_cast<int>(value) : 1;
+}
+
 void write_file(const std::string& path, const std::vector<std::byte>& bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw std::runtime_error("cannot write " + path);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
+  const bool written =
+      bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
 }
 
 namespace {
@@ -126,16 +181,25 @@ int x_shape(ShapeKind kind) { return kind == ShapeKind::bounding ? ShapeBounding
 
 void XProbe::sync() { XSync(display_, False); }
 
-bool XProbe::in_shape(XWindow window, ShapeKind kind, int x, int y) {
+XProbe::Shape XProbe::shape(XWindow window, ShapeKind kind) {
   int count = 0, ordering = 0;
   XRectangle* rects = XShapeGetRectangles(display_, window, x_shape(kind), &count, &ordering);
-  bool inside = false;
-  for (int i = 0; i < count && !inside; ++i) {
-    inside = x >= rects[i].x && x < rects[i].x + rects[i].width && y >= rects[i].y &&
-             y < rects[i].y + rects[i].height;
-  }
+  std::vector<Shape::Rect> copied;
+  for (int i = 0; i < count; ++i)
+    copied.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
   if (rects) XFree(rects);
-  return inside;
+  return Shape(std::move(copied));
+}
+
+bool XProbe::Shape::contains(int x, int y) const {
+  for (const Rect& r : rects_) {
+    if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) return true;
+  }
+  return false;
+}
+
+bool XProbe::in_shape(XWindow window, ShapeKind kind, int x, int y) {
+  return shape(window, kind).contains(x, y);
 }
 
 int XProbe::shape_rects(XWindow window, ShapeKind kind) {
@@ -225,6 +289,21 @@ std::uint32_t XProbe::screen_pixel(int x, int y) {
   const unsigned long pixel = XGetPixel(image, 0, 0);
   XDestroyImage(image);
   return static_cast<std::uint32_t>(pixel & 0xFFFFFF);
+}
+
+std::vector<std::uint32_t> XProbe::screen_pixels(int x, int y, int width, int height) {
+  XImage* image =
+      XGetImage(display_, DefaultRootWindow(display_), x, y, static_cast<unsigned>(width),
+                static_cast<unsigned>(height), AllPlanes, ZPixmap);
+  if (!image) throw std::runtime_error("cannot read the screen");
+  std::vector<std::uint32_t> colours;
+  colours.reserve(static_cast<std::size_t>(width) * height);
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column)
+      colours.push_back(static_cast<std::uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF));
+  }
+  XDestroyImage(image);
+  return colours;
 }
 
 std::uint32_t picture_pixel(const std::string& path, int x, int y) {

@@ -41,6 +41,16 @@ class TempDir {
 
 /// The bytes of a JPEG picture of one colour (0xRRGGBB).
 std::vector<std::byte> jpeg_bytes(int width, int height, std::uint32_t rgb);
+/// The bytes of a JPEG picture whose pixel (x, y) has colour `rgb(x, y)`.
+std::vector<std::byte> jpeg_bytes(int width, int height,
+                                  const std::function<std::uint32_t(int x, int y)>& rgb);
+/// The colours (0xRRGGBB) of JPEG `bytes` as gdk-pixbuf decodes them, row by row.
+std::vector<std::uint32_t> decoded_pixels(const std::vector<std::byte>& bytes);
+
+/// The desktop scale the programs under test run at, as GDK reads it:
+/// GDK_SCALE, or 1. X coordinates are device pixels: the layout's units
+/// times this.
+int desktop_scale();
 /// Writes `bytes` to `path`.
 void write_file(const std::string& path, const std::vector<std::byte>& bytes);
 
@@ -59,6 +69,21 @@ class XProbe {
   Geometry geometry(XWindow window);
   /// Where the pointer stands on the screen.
   std::pair<int, int> pointer();
+  /// The rectangles of a window's shape as the server had them when asked.
+  class Shape {
+   public:
+    struct Rect {
+      int x, y, width, height;
+    };
+    explicit Shape(std::vector<Rect> rects) : rects_(std::move(rects)) {}
+    /// Whether window-relative (x, y) lies in it.
+    bool contains(int x, int y) const;
+
+   private:
+    std::vector<Rect> rects_;
+  };
+  /// The window's shape of `kind` now.
+  Shape shape(XWindow window, ShapeKind kind);
   /// Whether window-relative (x, y) lies in the window's shape of `kind`.
   bool in_shape(XWindow window, ShapeKind kind, int x, int y);
   /// How many rectangles make the window's shape of `kind`.
@@ -72,6 +97,8 @@ class XProbe {
   void close_window(XWindow window);
   /// The colour (0xRRGGBB) of screen pixel (x, y).
   std::uint32_t screen_pixel(int x, int y);
+  /// The colours of the screen's pixels in a rectangle, row by row.
+  std::vector<std::uint32_t> screen_pixels(int x, int y, int width, int height);
   /// The connection.
   _XDisplay* display() const { return display_; }
 
@@ -87,6 +114,8 @@ class WindowBelow {
   ~WindowBelow();
   /// Button presses that reached it so far.
   int presses();
+  /// The window.
+  XWindow window() const { return window_; }
 
  private:
   XProbe probe_;

@@ -50,6 +50,11 @@ inline std::string weather_page(const std::string& word,
          "</p><script>" + script + "</script></body></html>";
 }
 
+/// How long the program may take to show what a page says, from the moment
+/// the page is served or changes: loading it and the next refresh tick take a
+/// few seconds on an idle machine, many more when every core is busy.
+inline constexpr std::chrono::seconds kSceneWithin{30};
+
 inline const std::string kSunny = "\u6674";         // 晴
 inline const std::string kSnowEscaped = "\\u96ea";  // 雪
 inline const std::string kRainEscaped = "\\u96e8";  // 雨
@@ -57,6 +62,10 @@ inline const std::string kRainEscaped = "\\u96e8";  // 雨
 class VelumoTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The program's own settings and lock folders: no settings file of the
+    // user's, no other Velumo's lock.
+    setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
     const int weather_port = local_port(kWeatherHost), radio_port = local_port(kRadioHost);
     if (!weather_port || !radio_port) GTEST_SKIP() << "built for a real site: " << kWeatherHost;
     weather.emplace(weather_port);
@@ -71,8 +80,9 @@ class VelumoTest : public ::testing::Test {
       std::fprintf(stderr, "velumo's stderr:\n%s", velumo->stderr_text().c_str());
   }
 
-  void start(const std::string& program = kProgram) {
-    velumo.emplace(program);
+  void start(const std::string& program = kProgram,
+             const std::vector<std::string>& arguments = {}) {
+    velumo.emplace(program, std::vector<std::string>{}, arguments);
     ASSERT_TRUE(pump_until([&] {
       return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running();
     }));
@@ -85,11 +95,16 @@ class VelumoTest : public ::testing::Test {
     return velumo->wait_exit(10s);
   }
 
+  // Device pixels (X's) of a length or place in the layout's units.
+  int device(int units) const { return units * scale; }
+
   // Which picture the backdrop shows, judged at a few client points that no
-  // view covers: "default_backdrop", "sunny", ... or "" when none matches.
+  // view covers, up to the last one: "default_backdrop", "sunny", ... or ""
+  // when none matches. At a desktop scale a point is enlarged to scale x
+  // scale device pixels: its first and last must both show it.
   std::string backdrop() {
-    static const std::pair<int, int> points[] = {
-        {20, 30}, {700, 40}, {60, 600}, {780, 650}, {450, 400}};
+    static const std::pair<int, int> points[] = {{20, 30},   {700, 40},  {60, 600},
+                                                 {780, 650}, {450, 400}, {831, 690}};
     static const auto expected = [] {
       std::map<std::string, std::vector<std::uint32_t>> colours;
       for (const char* name : {"default_backdrop", "sunny", "rain", "rainy", "snowy"}) {
@@ -99,12 +114,15 @@ class VelumoTest : public ::testing::Test {
       }
       return colours;
     }();
-    std::vector<std::uint32_t> shown;
-    for (auto [x, y] : points) shown.push_back(probe.screen_pixel(kLeft + x, kTop + y));
+    std::vector<std::uint32_t> first, last;
+    for (auto [x, y] : points) {
+      first.push_back(probe.screen_pixel(device(kLeft + x), device(kTop + y)));
+      last.push_back(probe.screen_pixel(device(kLeft + x + 1) - 1, device(kTop + y + 1) - 1));
+    }
     for (const auto& [name, colours] : expected) {
       bool all = true;
       for (std::size_t i = 0; i < colours.size(); ++i)
-        all = all && close_colours(shown[i], colours[i]);
+        all = all && close_colours(first[i], colours[i]) && close_colours(last[i], colours[i]);
       if (all) return name;
     }
     return "";
@@ -114,6 +132,8 @@ class VelumoTest : public ::testing::Test {
     return pump_until([&] { return backdrop() == name; }, within);
   }
 
+  TempDir config, runtime;
+  const int scale = desktop_scale();
   std::optional<TestServer> weather;
   std::optional<TestServer> radio;
   XProbe probe;

@@ -1,0 +1,24 @@
+// The one way a failure is told: one line "velumo: <what failed>: <reason>"
+// on stderr, and to the port's log when it keeps one.
+//
+// A program started without a console (a Windows program from the Start menu
+// or Explorer) has nowhere to show stderr; its port installs a log that keeps
+// the lines where the user can find them.
+#pragma once
+
+#include "platform/text.h"
+
+namespace velumo {
+
+/// Receives each reported line, without the "velumo: " prefix and the line break.
+using ReportLog = void (*)(TextView line) noexcept;
+
+/// Writes "velumo: `line`" to stderr and passes `line` to the log, if any.
+/// Never throws.
+void report(TextView line) noexcept;
+
+/// Sets the log that report() also writes to; nullptr for none. Returns the
+/// one set before.
+ReportLog set_report_log(ReportLog log) noexcept;
+
+}  // namespace velumo

@@ -1,0 +1,17 @@
+// Where start-up's text goes from a GUI program: the handles it was started
+// with, else the console of the program that started it, else a message box.
+#pragma once
+
+#include "widget/settings.h"
+
+namespace velumo::win32 {
+
+/// Connects stdout and stderr to the parent's console when Velumo was started
+/// without handles of its own; false when neither leads anywhere.
+bool attach_console();
+
+/// Writes what start-up has to say to stdout and stderr; with no console,
+/// shows it in a message box when Velumo ends without opening its window.
+void say(const Start& start, bool console);
+
+}  // namespace velumo::win32

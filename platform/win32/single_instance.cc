@@ -1,0 +1,53 @@
+#include "platform/win32/single_instance.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "platform/win32/wide_text.h"
+#include "widget/layout.h"
+#include "widget/settings.h"
+
+namespace velumo::win32 {
+namespace {
+
+/// Restores and activates `window`, which belongs to another process.
+void bring_to_front(HWND window) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  AllowSetForegroundWindow(process);
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  SetForegroundWindow(window);
+}
+
+}  // namespace
+
+InstanceMutex::InstanceMutex() {
+  handle_ = CreateMutexW(nullptr, FALSE, kInstanceMutex);
+  if (!handle_) {
+    std::fprintf(stderr, "velumo: %s: %s; more than one Velumo may start\n",
+                 to_utf8(kInstanceMutex).c_str(), system_message(GetLastError()).c_str());
+    return;
+  }
+  held_ = GetLastError() != ERROR_ALREADY_EXISTS;
+}
+
+InstanceMutex::~InstanceMutex() {
+  if (handle_) CloseHandle(handle_);
+}
+
+int hand_over(std::chrono::milliseconds timeout) {
+  const std::wstring caption = to_wide(kForm1Layout.caption);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  HWND window = nullptr;
+  while (!window && std::chrono::steady_clock::now() < deadline) {
+    window = FindWindowW(kVelumoWindowClass, caption.c_str());
+    if (!window) Sleep(50);  // the first Velumo is still opening its window
+  }
+  if (window) bring_to_front(window);
+  std::printf("%s\n", Text(window ? kAlreadyRunning : kAlreadyRunningNoWindow).c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
+}  // namespace velumo::win32

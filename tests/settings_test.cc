@@ -1,0 +1,345 @@
+#include "widget/settings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "tests/fakes/fake_session.h"
+
+namespace velumo {
+namespace {
+
+using ::testing::ElementsAre;
+using testing::FakeSession;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+
+const Hosts kBuiltIn{"127.0.0.1:8631", "127.0.0.1:8632"};
+
+// Runs start-up on `arguments` against `session`.
+Start plan(std::vector<TextView> arguments, FakeSession& session) {
+  return plan_start(arguments, session, kBuiltIn, "1.00");
+}
+
+struct HostCase {
+  const char* host;
+  const char* problem;  // "" when the host is good
+};
+
+TEST(HostProblem, AcceptsNamesAddressesAndPortsAndSaysWhatIsWrongWithTheRest) {
+  const HostCase cases[] = {
+      {"weather.example.com", ""},
+      {"radio.example.com:8000", ""},
+      {"localhost", ""},
+      {"127.0.0.1:8631", ""},
+      {"a-b.c1", ""},
+      {"[::1]", ""},
+      {"[2001:db8::7]:65535", ""},
+      {"h:1", ""},
+      {"", "is empty"},
+      {"weather example.com", "has spaces"},
+      {" weather.example.com", "has spaces"},
+      {"weather.example.com\t", "has spaces"},
+      {"http://weather.example.com", "has a scheme"},
+      {"https://x", "has a scheme"},
+      {"weather.example.com/index.php", "has a path"},
+      {"x/", "has a path"},
+      {"x:0", "outside 1-65535"},
+      {"x:65536", "outside 1-65535"},
+      {"x:123456", "outside 1-65535"},
+      {"x:", "outside 1-65535"},
+      {"x:8o", "outside 1-65535"},
+      {"x:-1", "outside 1-65535"},
+      {"[::1]:0", "outside 1-65535"},
+      {"::1", "without brackets"},
+      {"[::1", "not a host name"},
+      {"[::1]8000", "not a host name"},
+      {"[]", "not a host name"},
+      {"[x:y]", "not a host name"},
+      {"-x.com", "not a host name"},
+      {"x-.com", "not a host name"},
+      {"a..b", "not a host name"},
+      {".a", "not a host name"},
+      {"a_b", "not a host name"},
+      {"user@host", "not a host name"},
+      {"host?x=1", "not a host name"},
+      {":8000", "not a host name"},
+      {"\xe5\xa4\xa9\xe6\xb0\x94.cn", "not a host name"},
+  };
+  for (const HostCase& c : cases) {
+    const TextView problem = host_problem(c.host);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "") << '"' << c.host << '"';
+    } else {
+      EXPECT_THAT(Text(problem), HasSubstr(c.problem)) << '"' << c.host << '"';
+    }
+  }
+  static_assert(host_problem("127.0.0.1:8631").empty(), "the check runs while building");
+}
+
+struct CommandLineCase {
+  std::vector<TextView> arguments;
+  Command command;
+  std::optional<Text> weather, radio;
+};
+
+TEST(CommandLine, OptionsInEitherSpellingAndTheLastOfARepeatedOne) {
+  const CommandLineCase cases[] = {
+      {{}, Command::run, {}, {}},
+      {{"--weather-host", "w.example"}, Command::run, "w.example", {}},
+      {{"--radio-host=r.example:8000"}, Command::run, {}, "r.example:8000"},
+      {{"--radio-host", "r", "--weather-host=w"}, Command::run, "w", "r"},
+      {{"--weather-host", "a", "--weather-host", "b"}, Command::run, "b", {}},
+      {{"--help"}, Command::help, {}, {}},
+      {{"--version"}, Command::version, {}, {}},
+      {{"--version", "--version"}, Command::version, {}, {}},
+      {{"--autostart", "on"}, Command::autostart, {}, {}},
+      {{"--autostart=off"}, Command::autostart, {}, {}},
+  };
+  for (const CommandLineCase& c : cases) {
+    const auto parsed = parse_command_line(c.arguments);
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<Problem>(parsed).reason;
+    const CommandLine& line = std::get<CommandLine>(parsed);
+    EXPECT_EQ(line.command, c.command);
+    EXPECT_EQ(line.hosts.weather, c.weather);
+    EXPECT_EQ(line.hosts.radio, c.radio);
+  }
+  EXPECT_TRUE(std::get<CommandLine>(parse_command_line(std::vector<TextView>{"--autostart", "on"}))
+                  .autostart_on);
+  EXPECT_FALSE(
+      std::get<CommandLine>(parse_command_line(std::vector<TextView>{"--autostart", "off"}))
+          .autostart_on);
+}
+
+struct RefusedCase {
+  std::vector<TextView> arguments;
+  const char* line;  // the first line on stderr
+};
+
+TEST(CommandLine, BadInputGivesOneLineNamingTheOptionTheUsageAndStatusTwoAndDoesNothing) {
+  const RefusedCase cases[] = {
+      {{"--weather-host", "http://w.example"},
+       "velumo: --weather-host: \"http://w.example\" has a scheme; give only host[:port]"},
+      {{"--radio-host=r.example/live"},
+       "velumo: --radio-host: \"r.example/live\" has a path; give only host[:port]"},
+      {{"--radio-host", "r:70000"}, "velumo: --radio-host: \"r:70000\" has a port outside 1-65535"},
+      {{"--weather-host", "a b"}, "velumo: --weather-host: \"a b\" has spaces"},
+      {{"--weather-host="}, "velumo: --weather-host: no host given"},
+      {{"--weather-host"}, "velumo: --weather-host: needs a value, HOST[:PORT]"},
+      {{"--weather-host", "--radio-host", "r"},
+       "velumo: --weather-host: needs a value, HOST[:PORT]"},
+      {{"--autostart"}, "velumo: --autostart: needs a value, on|off"},
+      {{"--autostart", "yes"}, "velumo: --autostart: \"yes\" is neither on nor off"},
+      {{"--colour", "red"}, "velumo: --colour: unknown option"},
+      {{"--weather"}, "velumo: --weather: unknown option"},
+      {{"-h"}, "velumo: -h: not an option"},
+      {{"w.example"}, "velumo: w.example: not an option"},
+      {{"--help=me"}, "velumo: --help: takes no value"},
+      {{"--help", "--version"}, "velumo: --version: cannot go with --help"},
+      {{"--autostart", "on", "--weather-host", "w"},
+       "velumo: --autostart: goes alone, without --weather-host or --radio-host"},
+  };
+  for (const RefusedCase& c : cases) {
+    FakeSession session;
+    session.file = "[Velumo]\nweather-host=file.example\n";
+    const Start start = plan(c.arguments, session);
+    EXPECT_FALSE(start.run) << c.line;
+    EXPECT_EQ(start.status, 2) << c.line;
+    EXPECT_EQ(start.err, Text(c.line) + "\n" + usage_line());
+    EXPECT_EQ(start.out, "") << c.line;
+    EXPECT_THAT(session.calls, IsEmpty()) << c.line;
+  }
+}
+
+TEST(CommandLine, UsageLineNamesEveryOption) {
+  EXPECT_EQ(usage_line(),
+            "usage: velumo [--weather-host HOST[:PORT]] [--radio-host HOST[:PORT]] "
+            "[--autostart on|off] [--help] [--version]\n");
+}
+
+struct FileCase {
+  const char* name;
+  const char* text;
+  std::optional<Text> weather, radio;
+  std::vector<Text> warnings;
+};
+
+TEST(SettingsFile, ReadsTheKeyFileWithCommentsLineEndsAndUnknownKeys) {
+  const std::string path = "/c/velumo.conf";
+  const FileCase cases[] = {
+      {"empty", "", {}, {}, {}},
+      {"both",
+       "[Velumo]\nweather-host=weather.example.com\nradio-host=radio.example.com:8000\n",
+       "weather.example.com",
+       "radio.example.com:8000",
+       {}},
+      {"comments, blanks, spaces around =",
+       "# mine\n\n; too\n[Velumo]\n  weather-host = w.example  \n",
+       "w.example",
+       {},
+       {}},
+      {"Windows line ends and a byte-order mark",
+       "\xEF\xBB\xBF[Velumo]\r\nradio-host=r:1\r\n",
+       {},
+       "r:1",
+       {}},
+      {"no newline at the end", "[Velumo]\nradio-host=r", {}, "r", {}},
+      {"the last of a repeated key", "[Velumo]\nradio-host=a\nradio-host=b\n", {}, "b", {}},
+      {"an unknown key is ignored with a line",
+       "[Velumo]\ncolour=blue\nweather-host=w\n",
+       "w",
+       {},
+       {"velumo: /c/velumo.conf:2: unknown key \"colour\", ignored"}},
+      {"another group is ignored with a line, keys and all",
+       "[Other]\nweather-host=elsewhere\n[Velumo]\nradio-host=r\n",
+       {},
+       "r",
+       {"velumo: /c/velumo.conf:1: unknown group [Other], ignored"}},
+  };
+  for (const FileCase& c : cases) {
+    const auto parsed = parse_settings(path, c.text);
+    ASSERT_TRUE(std::holds_alternative<SettingsFile>(parsed))
+        << c.name << ": " << std::get<Problem>(parsed).reason;
+    const SettingsFile& file = std::get<SettingsFile>(parsed);
+    EXPECT_EQ(file.hosts.weather, c.weather) << c.name;
+    EXPECT_EQ(file.hosts.radio, c.radio) << c.name;
+    EXPECT_EQ(file.warnings, c.warnings) << c.name;
+  }
+}
+
+struct BadFileCase {
+  const char* text;
+  const char* what;
+  const char* reason;
+};
+
+TEST(SettingsFile, NamesTheLineThatCannotBeParsed) {
+  const BadFileCase cases[] = {
+      {"[Velumo]\nweather-host=http://w\n", "/c/v.conf:2",
+       "weather-host: \"http://w\" has a scheme; give only host[:port]"},
+      {"[Velumo]\n\nradio-host=\n", "/c/v.conf:3", "radio-host: no host given"},
+      {"[Velumo]\nradio-host=r:0\n", "/c/v.conf:2",
+       "radio-host: \"r:0\" has a port outside 1-65535"},
+      {"weather-host=w\n", "/c/v.conf:1", "a key before the first group; begin with [Velumo]"},
+      {"[Velumo\n", "/c/v.conf:1", "a group is [Name]"},
+      {"[]\n", "/c/v.conf:1", "a group is [Name]"},
+      {"[Velumo]\nweather-host w\n", "/c/v.conf:2", "not a [group], a key=value or a # comment"},
+      {"[Velumo]\n=w\n", "/c/v.conf:2", "no key before ="},
+      {"\xFF\xFE[\0V\0", "/c/v.conf", "UTF-16 text; save it as UTF-8"},
+  };
+  for (const BadFileCase& c : cases) {
+    const auto parsed = parse_settings("/c/v.conf", c.text);
+    ASSERT_TRUE(std::holds_alternative<Problem>(parsed)) << c.text;
+    EXPECT_EQ(std::get<Problem>(parsed).what, c.what) << c.text;
+    EXPECT_EQ(std::get<Problem>(parsed).reason, c.reason) << c.text;
+  }
+}
+
+struct PrecedenceCase {
+  std::vector<TextView> arguments;
+  std::optional<Text> file;
+  Hosts expected;
+};
+
+TEST(Start, CommandLineWinsOverTheFileWhichWinsOverTheBuiltInHosts) {
+  const PrecedenceCase cases[] = {
+      {{}, std::nullopt, kBuiltIn},
+      {{}, "", kBuiltIn},
+      {{}, "[Velumo]\nweather-host=fw\n", {"fw", "127.0.0.1:8632"}},
+      {{}, "[Velumo]\nweather-host=fw\nradio-host=fr\n", {"fw", "fr"}},
+      {{"--weather-host", "cw"}, "[Velumo]\nweather-host=fw\nradio-host=fr\n", {"cw", "fr"}},
+      {{"--radio-host", "cr"}, "[Velumo]\nweather-host=fw\nradio-host=fr\n", {"fw", "cr"}},
+      {{"--radio-host", "cr", "--weather-host", "cw"}, "[Velumo]\nweather-host=fw\n", {"cw", "cr"}},
+      {{"--radio-host", "cr"}, std::nullopt, {"127.0.0.1:8631", "cr"}},
+  };
+  for (const PrecedenceCase& c : cases) {
+    FakeSession session;
+    session.file = c.file;
+    const Start start = plan(c.arguments, session);
+    ASSERT_TRUE(start.run) << start.err;
+    EXPECT_EQ(start.hosts.weather, c.expected.weather);
+    EXPECT_EQ(start.hosts.radio, c.expected.radio);
+    EXPECT_EQ(start.out, "");
+    EXPECT_EQ(start.err, "");
+  }
+}
+
+TEST(Start, ABadSettingsFileStopsTheStartEvenWhenTheCommandLineSetsBothHosts) {
+  FakeSession session;
+  session.file = "[Velumo]\nweather-host=a b\n";
+  const Start start = plan({"--weather-host", "w", "--radio-host", "r"}, session);
+  EXPECT_FALSE(start.run);
+  EXPECT_EQ(start.status, 2);
+  EXPECT_EQ(start.err, Text("velumo: ") + Text(FakeSession::kPath) +
+                           ":2: weather-host: \"a b\" has spaces\n" + usage_line());
+}
+
+TEST(Start, AFileThatCannotBeReadIsNamedWithTheReason) {
+  FakeSession session;
+  session.read_error = "Permission denied";
+  const Start start = plan({}, session);
+  EXPECT_FALSE(start.run);
+  EXPECT_EQ(start.status, 2);
+  EXPECT_EQ(start.err,
+            "velumo: " + Text(FakeSession::kPath) + ": Permission denied\n" + usage_line());
+}
+
+TEST(Start, WarningsOfTheFileGoToStderrAndTheWindowOpens) {
+  FakeSession session;
+  session.file = "[Velumo]\nsize=big\n";
+  const Start start = plan({}, session);
+  EXPECT_TRUE(start.run);
+  EXPECT_EQ(start.err,
+            "velumo: " + Text(FakeSession::kPath) + ":2: unknown key \"size\", ignored\n");
+}
+
+TEST(Start, HelpAndVersionNeedNoSettingsFile) {
+  FakeSession session;
+  session.read_error = "Permission denied";
+  const Start help = plan({"--help"}, session);
+  EXPECT_FALSE(help.run);
+  EXPECT_EQ(help.status, 0);
+  for (const OptionSpec& option : kOptions) EXPECT_THAT(help.out, HasSubstr(option.name));
+  EXPECT_THAT(help.out, HasSubstr(FakeSession::kPath));
+  EXPECT_THAT(help.out, HasSubstr("weather-host=HOST[:PORT]"));
+  EXPECT_THAT(help.out, HasSubstr("127.0.0.1:8631"));
+  EXPECT_EQ(help.err, "");
+
+  const Start version = plan({"--version"}, session);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_FALSE(version.run);
+  EXPECT_EQ(version.out, "Velumo 1.00\n");
+  EXPECT_THAT(session.calls, IsEmpty());
+}
+
+TEST(Start, AutostartSaysWhatItDidInOneLine) {
+  FakeSession session;
+  const Start on = plan({"--autostart", "on"}, session);
+  EXPECT_EQ(on.out,
+            "Velumo now starts with your session: /home/u/.config/autostart/velumo.desktop\n");
+  const Start off = plan({"--autostart", "off"}, session);
+  EXPECT_EQ(
+      off.out,
+      "Velumo no longer starts with your session: /home/u/.config/autostart/velumo.desktop\n");
+  const Start again = plan({"--autostart", "off"}, session);
+  EXPECT_THAT(again.out, HasSubstr("did not start with your session; nothing to remove"));
+  for (const Start* start : {&on, &off, &again}) {
+    EXPECT_FALSE(start->run);
+    EXPECT_EQ(start->status, 0);
+    EXPECT_EQ(start->err, "");
+  }
+  EXPECT_THAT(session.calls,
+              ElementsAre("set_autostart(on)", "set_autostart(off)", "set_autostart(off)"));
+}
+
+TEST(Start, AutostartThatFailsSaysWhyWithStatusOne) {
+  FakeSession session;
+  session.autostart_error = "Read-only file system";
+  const Start start = plan({"--autostart", "on"}, session);
+  EXPECT_FALSE(start.run);
+  EXPECT_EQ(start.status, 1);
+  EXPECT_EQ(start.out, "");
+  EXPECT_EQ(start.err, "velumo: /home/u/.config/autostart/velumo.desktop: Read-only file system\n");
+}
+
+}  // namespace
+}  // namespace velumo
