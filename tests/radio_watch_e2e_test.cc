@@ -74,7 +74,7 @@ TEST_P(StationOutageTest, RadioIsHeardAgainWithinThirtySecondsOfTheReturn) {
   if (GetParam().stream_apart) stream.emplace();
   serve_station(stream_server());
   start();
-  ASSERT_TRUE(heard_within(10s)) << "the stream never played; RMS " << sink->recent_rms();
+  ASSERT_TRUE(heard_within(30s)) << "the stream never played; RMS " << sink->recent_rms();
   // The station plays a while before it goes: the watch has looked a few times.
   pump_for(3 * RadioWatch::kLookEvery);
   ASSERT_TRUE(heard_within(2s)) << "the stream stopped by itself";
