@@ -83,7 +83,7 @@ std::string radio_page() {
   return R"(<!DOCTYPE html>
 <html lang="zh-CN"><head><meta charset="utf-8"><title>电台</title></head>
 <body><h1>Velumo 电台</h1>
-<audio id="radio" src="/tune.wav" autoplay loop></audio>
+<audio id="radio" src="/live.wav" autoplay></audio>
 </body></html>
 )";
 }

@@ -12,7 +12,8 @@ namespace velumo::demo {
 /// pixels, whose own script turns to the next weather every `change_ms`.
 std::string weather_page(int change_ms = 10'000);
 
-/// The radio page: a hidden player that starts the tune by itself.
+/// The radio page: a hidden player that starts the live stream (the tune
+/// again and again) by itself.
 std::string radio_page();
 
 /// A calm loop of chords as a 16-bit mono WAV file, `seconds` long.

@@ -2,6 +2,11 @@
 // no real site is reachable.
 //
 //   velumo-demo-site [--weather-port N] [--radio-port N] [--change-seconds N]
+//                    [--radio-away-after N] [--radio-away-for N]
+//
+// --radio-away-after N takes the radio away N s after the start, for
+// --radio-away-for seconds (15 unless given), as a station whose server
+// restarts: Velumo's radio falls silent and comes back by itself.
 #include <glib-unix.h>
 #include <glib.h>
 
@@ -26,8 +31,9 @@ bool parse_number(std::string_view text, int low, int high, int& out) {
 }
 
 int usage() {
-  std::fprintf(
-      stderr, "usage: velumo-demo-site [--weather-port N] [--radio-port N] [--change-seconds N]\n");
+  std::fprintf(stderr,
+               "usage: velumo-demo-site [--weather-port N] [--radio-port N] [--change-seconds N]\n"
+               "                        [--radio-away-after N] [--radio-away-for N]\n");
   return 2;
 }
 
@@ -36,14 +42,18 @@ int usage() {
 int main(int argc, char** argv) {
   velumo::demo::SitePorts ports;
   int change_seconds = 10;
+  int away_after = 0;  // 0: the radio stays
+  int away_for = 15;
   for (int i = 1; i < argc; ++i) {
     const std::string_view option = argv[i];
     if (i + 1 == argc) return usage();
     const std::string_view value = argv[++i];
-    const bool ok = option == "--weather-port"     ? parse_number(value, 1, 65535, ports.weather)
-                    : option == "--radio-port"     ? parse_number(value, 1, 65535, ports.radio)
-                    : option == "--change-seconds" ? parse_number(value, 1, 3600, change_seconds)
-                                                   : false;
+    const bool ok = option == "--weather-port"       ? parse_number(value, 1, 65535, ports.weather)
+                    : option == "--radio-port"       ? parse_number(value, 1, 65535, ports.radio)
+                    : option == "--change-seconds"   ? parse_number(value, 1, 3600, change_seconds)
+                    : option == "--radio-away-after" ? parse_number(value, 1, 86400, away_after)
+                    : option == "--radio-away-for"   ? parse_number(value, 1, 86400, away_for)
+                                                     : false;
     if (!ok) return usage();
   }
 
@@ -58,6 +68,20 @@ int main(int argc, char** argv) {
             return G_SOURCE_REMOVE;
           },
           loop);
+    }
+    struct Away {
+      velumo::demo::DemoSite& site;
+      int seconds;
+    } away{site, away_for};
+    if (away_after > 0) {
+      g_timeout_add_seconds(
+          static_cast<guint>(away_after),
+          [](gpointer data) -> gboolean {
+            auto* away = static_cast<Away*>(data);
+            away->site.drop_radio(away->seconds);
+            return G_SOURCE_REMOVE;
+          },
+          &away);
     }
     std::printf("velumo-demo-site: weather page at %s\nvelumo-demo-site: radio page at %s\n",
                 site.weather_url().c_str(), site.radio_url().c_str());

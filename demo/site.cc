@@ -1,6 +1,7 @@
 #include "demo/site.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -95,13 +96,41 @@ DemoSite::DemoSite(SitePorts ports, int change_ms)
     : ports_(ports),
       weather_page_(weather_page(change_ms)),
       radio_page_(radio_page()),
-      tune_(tune_wav()) {
+      tune_(tune_wav()),
+      live_(tune_) {
   weather_ = listen(ports.weather, on_weather, this, "weather page");
   radio_ = listen(ports.radio, on_radio, this, "radio page");
 }
 
 DemoSite::~DemoSite() {
-  for (SoupServer* server : {weather_.get(), radio_.get()}) soup_server_disconnect(server);
+  if (radio_back_source_) g_source_remove(radio_back_source_);
+  live_.drop_listeners();
+  for (SoupServer* server : {weather_.get(), radio_.get()}) {
+    if (server) soup_server_disconnect(server);
+  }
+}
+
+void DemoSite::drop_radio(int seconds) {
+  if (!radio_) return;  // away already
+  std::printf("velumo-demo-site: the radio is away for %d s\n", seconds);
+  std::fflush(stdout);
+  live_.drop_listeners();
+  soup_server_disconnect(radio_.get());
+  radio_.reset();
+  radio_back_source_ = g_timeout_add_seconds(static_cast<guint>(seconds), on_radio_back, this);
+}
+
+gboolean DemoSite::on_radio_back(gpointer data) {
+  auto* self = static_cast<DemoSite*>(data);
+  self->radio_back_source_ = 0;
+  try {
+    self->radio_ = listen(self->ports_.radio, on_radio, self, "radio page");
+    std::printf("velumo-demo-site: the radio is back\n");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velumo-demo-site: %s\n", error.what());
+  }
+  std::fflush(stdout);
+  return G_SOURCE_REMOVE;
 }
 
 std::string DemoSite::weather_url() const {
@@ -131,6 +160,7 @@ void DemoSite::on_radio(SoupServer*, SoupServerMessage* message, const char* pat
                   self->radio_page_.size());
   }
   if (std::strcmp(path, "/tune.wav") == 0) return answer_tune(message, self->tune_);
+  if (std::strcmp(path, "/live.wav") == 0) return self->live_.answer(message);
   answer_error(message, SOUP_STATUS_NOT_FOUND);
 }
 

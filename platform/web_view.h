@@ -44,6 +44,17 @@ class WebView {
   /// another process overrides it to walk there in one go, with the same
   /// result.
   virtual std::optional<std::size_t> find_element(TextView tag, std::size_t end);
+
+  /// Whether the page plays sound now: true while any of its media plays,
+  /// false while none does, nothing when this view cannot tell. The default
+  /// cannot tell.
+  virtual std::optional<bool> playing_sound();
+
+  /// Loads `url`, the page that navigate() last asked for, once more, unless
+  /// a load of it is already due (a failed load's retry, the reload after
+  /// the engine's process ended): one load at a time. A load under way is
+  /// replaced. Says nothing. The default navigates to `url` again.
+  virtual void reload(TextView url);
 };
 
 }  // namespace velumo

@@ -40,6 +40,8 @@ Response exchange(const char* address, int port, const std::string& request) {
     close(fd);
     return response;
   }
+  const timeval patience{.tv_sec = 30, .tv_usec = 0};  // an answer that never ends fails the test
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   send(fd, request.data(), request.size(), 0);
   std::string raw;
   char buffer[65536];
@@ -117,7 +119,7 @@ TEST_F(DemoSiteTest, WeatherPageIsUtf8ChineseWithOnlyTheWeatherItShows) {
 TEST_F(DemoSiteTest, RadioPagePlaysTheTuneWithRangesForSeeking) {
   Response page = exchange("127.0.0.1", radio, get("/"));
   EXPECT_EQ(page.status, 200);
-  EXPECT_THAT(page.body, HasSubstr("<audio id=\"radio\" src=\"/tune.wav\" autoplay loop>"));
+  EXPECT_THAT(page.body, HasSubstr("<audio id=\"radio\" src=\"/live.wav\" autoplay>"));
 
   Response tune = exchange("127.0.0.1", radio, get("/tune.wav"));
   EXPECT_EQ(tune.status, 200);
@@ -133,6 +135,30 @@ TEST_F(DemoSiteTest, RadioPagePlaysTheTuneWithRangesForSeeking) {
   Response end = exchange("127.0.0.1", radio, get("/tune.wav", "Range: bytes=-4\r\n"));
   EXPECT_EQ(end.status, 206);
   EXPECT_EQ(end.body, tune.body.substr(tune.body.size() - 4));
+}
+
+// A listener of the live stream hears it until the radio goes away, which
+// closes its connection; the port refuses while the radio is away and
+// serves again afterwards.
+TEST(DemoSiteRadioAway, LiveStreamEndsThePortRefusesThenTheRadioIsBack) {
+  const int weather = free_port(), radio = free_port();
+  Program site(VELUMO_DEMO_SITE, {},
+               {"--weather-port", std::to_string(weather), "--radio-port", std::to_string(radio),
+                "--radio-away-after", "2", "--radio-away-for", "3"});
+  ASSERT_TRUE(pump_until([&] {
+    return exchange("127.0.0.1", radio, get("/")).status != 0 || !site.running();
+  })) << site.stderr_text();
+
+  Response live = exchange("127.0.0.1", radio, get("/live.wav"));
+  EXPECT_EQ(live.status, 200);
+  EXPECT_EQ(live.headers["content-type"], "audio/wav");
+  EXPECT_EQ(live.headers["transfer-encoding"], "chunked");
+  EXPECT_THAT(live.body, HasSubstr("RIFF\xff\xff\xff\xffWAVEfmt "));  // no end told
+  EXPECT_GT(live.body.size(), 22050u) << "less than half a second of sound";
+  EXPECT_EQ(exchange("127.0.0.1", radio, get("/")).status, 0) << "the radio answers while away";
+  EXPECT_TRUE(pump_until([&] { return exchange("127.0.0.1", radio, get("/")).status == 200; }))
+      << "the radio did not come back on its port";
+  EXPECT_TRUE(site.running());
 }
 
 struct BadRequest {

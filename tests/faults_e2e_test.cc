@@ -124,6 +124,8 @@ TEST_F(RadioTest, EngineProcessKilledIsSaidAndTheRadioComesBack) {
   EXPECT_TRUE(velumo->running());
   pump_for(500ms);
   EXPECT_TRUE(heard_within(10s)) << "the radio did not come back";
+  // One load at a time: the engine's reload, and no second one from the radio watch.
+  EXPECT_EQ(radio->requests("/"), 2);
   EXPECT_EQ(close(), 0);
 }
 

@@ -83,7 +83,7 @@ TEST_F(Form1Test, LoadStepCallsInOrderWithAFreshHandleEachTime) {
                   "SetWindowLongA(0x1234, -20, 0x80100)", "window_handle()",
                   "SetLayeredWindowAttributes(0x1234, 0xff0000, 0, 1)",
                   "web_view[1].navigate(http://127.0.0.1:8632/)", "add_timer(2000) -> timer0",
-                  "add_timer(60000) -> timer1"));
+                  "add_timer(60000) -> timer1", "add_timer(2000) -> timer2"));
   EXPECT_TRUE(host.errors().empty());
   EXPECT_EQ(user32.colour_key(), Form1::kKeyColour);
 }
@@ -160,6 +160,23 @@ TEST_F(Form1Test, FailureInPlayReachesTheHostAndTheNextTickRunsAgain) {
   EXPECT_EQ(host.errors().size(), 1u);
   EXPECT_EQ(nudges(), 2);
   EXPECT_EQ(host.picture_source(ViewId{1}), "/opt/velumo/sunny.jpg");
+}
+
+// The watch's rule has tests of its own; here: it watches the radio page and
+// only that one, and reloads it at the radio's address.
+TEST_F(Form1Test, RadioPageThatGoesSilentIsLoadedAgainTheWeatherPageNever) {
+  start();
+  FakeWebView& player = host.web_view(1);
+  player.is_playing = [&] { return host.now() < 5s; };
+  web().is_playing = [] { return false; };
+  host.advance(5s + RadioWatch::kFirstWait + RadioWatch::kLookEvery);
+  EXPECT_EQ(count("web_view[1].reload(http://radio.test:8632/)"), 1);
+  EXPECT_EQ(count("web_view[0].playing_sound()"), 0);
+  host.advance(10min);
+  EXPECT_EQ(count("web_view[0].reload("), 0);
+  EXPECT_EQ(count("web_view[0].navigate("), 0);
+  EXPECT_GT(count("web_view[1].reload(http://radio.test:8632/)"), 4);
+  EXPECT_EQ(count("web_view[1].navigate("), 0) << "the watch reloads, it does not navigate anew";
 }
 
 }  // namespace

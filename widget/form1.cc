@@ -35,6 +35,7 @@ Form1::Form1(WidgetHost& host, User32& user32, PageAddresses addresses,
         break;
       case ViewRole::player:
         player_ = &host_.add_web_view(view.rect(), view.shown);
+        radio_watch_.emplace(host_, *player_, addresses_.radio);
         break;
     }
   }
@@ -59,6 +60,7 @@ void Form1::load() {
         break;
     }
   }
+  radio_watch_->start();
 }
 
 void Form1::refresh_tick() {

@@ -3,17 +3,21 @@
 //
 // It handles: the load step (pages, background colour, colour key); the
 // refresh tick, which waits for the weather page, nudges the pointer and
-// runs the scene update; the stop tick, which ends refreshing.
+// runs the scene update; the stop tick, which ends refreshing; the radio
+// watch, which loads a radio page that has gone silent again (the weather
+// page, once loaded, is never loaded again).
 // It does not handle: failures. They pass up to the host, which reports them
 // at its event boundary; the next tick runs as usual.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 
 #include "platform/user32.h"
 #include "platform/widget_host.h"
 #include "widget/layout.h"
+#include "widget/radio_watch.h"
 
 namespace velumo {
 
@@ -42,7 +46,7 @@ class Form1 {
   int run();
 
   /// The load step: navigates both pages, turns the background colour into
-  /// the colour key, then starts the timers.
+  /// the colour key, then starts the timers and the radio watch.
   void load();
   /// Timer1: waits until the weather page is not busy, nudges the pointer
   /// and runs the scene update. A tick that falls due while an earlier one
@@ -63,6 +67,7 @@ class Form1 {
   WebView* player_ = nullptr;
   TimerId timer1_{};
   TimerId timer2_{};
+  std::optional<RadioWatch> radio_watch_;
   bool refreshing_ = false;  // a refresh tick is between its start and its end
 };
 

@@ -33,7 +33,7 @@ install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.desktop DESTINATION ${CMAKE
 
 # The local stand-in site for the weather page and the radio.
 pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
-add_library(velumo_demo STATIC demo/content.cc demo/site.cc)
+add_library(velumo_demo STATIC demo/content.cc demo/live_stream.cc demo/site.cc)
 target_link_libraries(velumo_demo PUBLIC PkgConfig::SOUP)
 target_include_directories(velumo_demo PUBLIC ${PROJECT_SOURCE_DIR})
 add_executable(velumo-demo-site demo/main.cc)

@@ -10,6 +10,15 @@
 #include "platform/url_policy.h"
 
 namespace velumo::gtk {
+
+// The result of one script call, shared by the waiting caller and the
+// engine's callback, which may come after the caller has given up.
+struct PendingCall {
+  bool done = false;
+  GObjectPtr<JSCValue> value;
+  GErrorPtr error;
+};
+
 namespace {
 
 // Our own script world: page scripts cannot replace what we call there.
@@ -34,13 +43,14 @@ constexpr const char* kFindElement =
     "}"
     "return -1;";
 
-// The result of one script call, shared by the waiting caller and the
-// engine's callback, which may come after the caller has given up.
-struct PendingCall {
-  bool done = false;
-  GObjectPtr<JSCValue> value;
-  GErrorPtr error;
-};
+// How far the main document's media that play have got: the sum of their
+// positions in seconds, or -1 when none is playing there.
+constexpr const char* kMediaTime =
+    "let t = -1;"
+    "for (const m of document.querySelectorAll('audio, video')) {"
+    "  if (!m.paused && !m.ended && !m.error) t = Math.max(t, 0) + m.currentTime;"
+    "}"
+    "return t;";
 
 void on_call_finished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<PendingCall>> pending(
@@ -155,6 +165,41 @@ void GtkWebView::load_again_soon(guint seconds) {
 }
 
 bool GtkWebView::busy() { return webkit_web_view_is_loading(view()); }
+
+std::optional<bool> GtkWebView::playing_sound() {
+  if (!webkit_web_view_is_playing_audio(view())) {
+    media_time_ = -1;  // a new document's media start from 0 again
+    media_moves_ = true;
+    return false;
+  }
+  // The engine counts media that wait for data that never comes (a stalled
+  // stream, a network gone while the laptop slept) as playing: they play
+  // only while their time moves on. Asked without waiting; the answer comes
+  // by the next look. Media only in frames cannot be asked: the engine's word
+  // stands.
+  if (media_probe_ && media_probe_->done) {
+    const auto probe = std::exchange(media_probe_, nullptr);
+    if (probe->value && jsc_value_is_number(probe->value.get())) {
+      const double time = jsc_value_to_double(probe->value.get());
+      media_moves_ = time < 0 || time > media_time_;
+      media_time_ = time;
+    }
+  }
+  if (!media_probe_) {
+    media_probe_ = std::make_shared<PendingCall>();
+    webkit_web_view_call_async_javascript_function(view(), kMediaTime, -1, nullptr, kScriptWorld,
+                                                   nullptr, cancellable_.get(), on_call_finished,
+                                                   new std::shared_ptr<PendingCall>(media_probe_));
+  }
+  return media_moves_;
+}
+
+void GtkWebView::reload(TextView) {
+  // A load that is due (a failed load's retry, the reload after the engine's
+  // process ended) is this reload.
+  if (retry_source_ || retry_.url().empty()) return;
+  webkit_web_view_load_uri(view(), retry_.url().c_str());
+}
 
 GObjectPtr<JSCValue> GtkWebView::call(const std::string& action, const char* body,
                                       GVariant* arguments) {

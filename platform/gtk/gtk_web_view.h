@@ -7,7 +7,10 @@
 //
 // A load of the page it was asked for that fails is tried again every few
 // seconds until it succeeds; a page that has loaded is not loaded again by
-// the view, unless the engine's process for it ends.
+// the view, unless the engine's process for it ends or reload() asks; one
+// load at a time. Whether the page plays sound is the engine's own account
+// (is-playing-audio: a media element that plays unmuted with an audio track),
+// less media whose time stands still.
 //
 // The pages are untrusted content from plain HTTP: the view refuses
 // downloads, new windows, navigation away from the web (file:// and other
@@ -16,6 +19,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/glib/glib_ptr.h"
@@ -45,6 +49,9 @@ class WebEngine {
   SignalConnection download_started_;
 };
 
+/// The result of one script call, shared by its caller and the engine's callback.
+struct PendingCall;
+
 class GtkWebView : public WebView {
  public:
   /// `related` is a view whose web process this one shares, or null.
@@ -66,6 +73,8 @@ class GtkWebView : public WebView {
   Text tag_name(std::size_t index) override;
   Text inner_html(std::size_t index) override;
   std::optional<std::size_t> find_element(TextView tag, std::size_t end) override;
+  std::optional<bool> playing_sound() override;
+  void reload(TextView url) override;
 
  private:
   // Runs the function `body` with `arguments` (a{sv}, floating or null) in our
@@ -92,7 +101,10 @@ class GtkWebView : public WebView {
   SignalConnection create_;
   SignalConnection load_failed_;
   SignalConnection web_process_terminated_;
-  LoadRetry retry_;  // the page navigate() asked for, tried until it loads
+  LoadRetry retry_;                           // the page navigate() asked for, tried until it loads
+  std::shared_ptr<PendingCall> media_probe_;  // the media's time, asked
+  double media_time_ = -1;                    // at the last answer
+  bool media_moves_ = true;
   guint retry_source_ = 0;
 };
 

@@ -5,6 +5,7 @@ add_library(velumo_win32 STATIC
   platform/win32/single_instance.cc
   platform/win32/wide_text.cc
   platform/win32/win32_browser_site.cc
+  platform/win32/win32_media_state.cc
   platform/win32/win32_session.cc
   platform/win32/win32_user32.cc
   platform/win32/win32_web_view.cc

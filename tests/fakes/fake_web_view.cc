@@ -19,6 +19,17 @@ bool FakeWebView::busy() {
   return is_busy && is_busy();
 }
 
+std::optional<bool> FakeWebView::playing_sound() {
+  record("playing_sound()");
+  if (!is_playing) return std::nullopt;
+  return is_playing();
+}
+
+void FakeWebView::reload(TextView url) {
+  record("reload(" + std::string(url) + ")");
+  if (on_reload) on_reload();
+}
+
 std::size_t FakeWebView::element_count() {
   record("element_count()");
   if (!document) throw Error(name_ + ": reading the element list", "no document is loaded");

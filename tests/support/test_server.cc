@@ -18,11 +18,16 @@ TestServer::TestServer(int port)
 }
 
 TestServer::~TestServer() {
+  streams_.clear();  // their listeners' connections close, as when a station's server stops
   for (guint source : held_) g_source_remove(source);  // frees what it held
   soup_server_disconnect(server_.get());
 }
 
 void TestServer::serve(const std::string& path, TestPage page) { pages_[path] = std::move(page); }
+
+void TestServer::stream(const std::string& path, std::vector<std::uint8_t> wav) {
+  streams_[path] = std::make_unique<demo::LiveStream>(std::move(wav));
+}
 
 std::string TestServer::host() const { return "127.0.0.1:" + std::to_string(port_); }
 
@@ -37,6 +42,8 @@ void TestServer::on_request(SoupServer*, SoupServerMessage* message, const char*
                             gpointer data) {
   auto* self = static_cast<TestServer*>(data);
   ++self->requests_[path];
+  if (auto stream = self->streams_.find(path); stream != self->streams_.end())
+    return stream->second->answer(message);
   auto found = self->pages_.find(path);
   if (found == self->pages_.end()) {
     soup_server_message_set_status(message, SOUP_STATUS_NOT_FOUND, nullptr);

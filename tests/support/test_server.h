@@ -5,10 +5,13 @@
 #include <libsoup/soup.h>
 
 #include <chrono>
+#include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "demo/live_stream.h"
 #include "platform/glib/glib_ptr.h"
 
 namespace velumo::testing {
@@ -31,6 +34,13 @@ class TestServer {
 
   /// Serves `page` at `path` (query strings are ignored); replaces what was there.
   void serve(const std::string& path, TestPage page);
+  /// Streams the PCM WAV file `wav` at `path` live, for ever, as a radio
+  /// station does; the streams end when the server does.
+  void stream(const std::string& path, std::vector<std::uint8_t> wav);
+  /// The live stream at `path`.
+  demo::LiveStream& live(const std::string& path) { return *streams_.at(path); }
+  /// The port it listens on.
+  int port() const { return port_; }
   /// "http://127.0.0.1:PORT" + `path`.
   std::string url(const std::string& path) const;
   /// "127.0.0.1:PORT".
@@ -52,6 +62,7 @@ class TestServer {
   glib::GObjectPtr<SoupServer> server_;
   int port_ = 0;
   std::map<std::string, TestPage> pages_;
+  std::map<std::string, std::unique_ptr<demo::LiveStream>> streams_;
   std::map<std::string, int> requests_;
   std::vector<guint> held_;  // the timeouts of answers held back
 };
