@@ -2,8 +2,9 @@
 // line, %APPDATA%\Velumo\velumo.ini, the Run value of the registry and the
 // named mutex that keeps one Velumo per session.
 // Windows' sockets come before the rest of Windows.
-#include <windows.h>
 #include <winsock2.h>
+
+#include <windows.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

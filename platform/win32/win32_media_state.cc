@@ -20,7 +20,7 @@ struct Variant {
 // Whether the media element `item` plays now; nothing when it cannot be told.
 std::optional<bool> element_playing(IDispatch* item) {
   ComPtr<IHTMLMediaElement> media;
-  if (FAILED(item->QueryInterface(IID_IHTMLMediaElement, media.put_void())) || !media)
+  if (FAILED(item->QueryInterface(__uuidof(IHTMLMediaElement), media.put_void())) || !media)
     return std::nullopt;
   VARIANT_BOOL paused = VARIANT_TRUE, ended = VARIANT_TRUE;
   ComPtr<IHTMLMediaError> error;

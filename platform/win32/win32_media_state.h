@@ -10,7 +10,6 @@
 // one answers "none plays".
 #pragma once
 
-// Windows after our headers: some of its macros share names with our constants.
 #include <windows.h>
 
 #include <exdisp.h>

@@ -14,6 +14,7 @@
 #include "platform/report.h"
 #include "platform/url_policy.h"
 #include "platform/win32/wide_text.h"
+#include "platform/win32/win32_media_state.h"
 
 namespace velumo::win32 {
 namespace {
@@ -114,6 +115,7 @@ LRESULT CALLBACK Win32WebView::container_proc(HWND window, UINT message, WPARAM 
   auto* self = reinterpret_cast<Win32WebView*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   if (self && message == WM_TIMER && wparam == kRetryTimer) {
     KillTimer(window, kRetryTimer);
+    self->retry_due_ = false;
     run_guarded([&] { self->load(); });
     return 0;
   }
@@ -141,6 +143,7 @@ void Win32WebView::load_failed(long status) {
                                  : "the server answered " + std::to_string(status);
   if (auto line = retry_.failed(reason)) report(*line);
   SetTimer(container_, kRetryTimer, static_cast<UINT>(kRetryMs.count()), nullptr);
+  retry_due_ = true;
 }
 
 void Win32WebView::invoke(DISPID id, WORD flags, VARIANTARG* args, UINT count, VARIANT* result,
@@ -163,6 +166,7 @@ void Win32WebView::navigate(TextView url) {
   requested_ = to_wide(url);
   retry_.start(Text(url));
   KillTimer(container_, kRetryTimer);
+  retry_due_ = false;
   load();
 }
 
@@ -235,6 +239,16 @@ Text Win32WebView::inner_html(std::size_t index) {
   Bstr markup;
   check(element(index, action)->get_innerHTML(markup.put()), action);
   return to_utf8(markup.text());
+}
+
+std::optional<bool> Win32WebView::playing_sound() {
+  if (!browser_) return std::nullopt;
+  return media_playing(browser_.get());
+}
+
+void Win32WebView::reload(TextView url) {
+  if (retry_due_) return;  // the failed load's retry loads it soon enough
+  navigate(url);
 }
 
 }  // namespace velumo::win32

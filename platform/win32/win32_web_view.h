@@ -14,6 +14,7 @@
 #include <mshtml.h>
 #include <windows.h>
 
+#include <optional>
 #include <string>
 
 #include "platform/load_retry.h"
@@ -46,6 +47,8 @@ class Win32WebView : public WebView {
   // ^WebView
   void navigate(TextView url) override;
   bool busy() override;
+  std::optional<bool> playing_sound() override;
+  void reload(TextView url) override;
   std::size_t element_count() override;
   Text tag_name(std::size_t index) override;
   Text inner_html(std::size_t index) override;
@@ -86,6 +89,7 @@ class Win32WebView : public WebView {
   DWORD events_cookie_ = 0;
   std::wstring requested_;   // the page navigate() asked for
   bool navigating_ = false;  // from navigate() until the top-level page has loaded or failed
+  bool retry_due_ = false;   // a failed load's retry is waiting for its timer
   LoadRetry retry_;          // tried again until it loads, each reason said once
 };
 
