@@ -399,5 +399,37 @@ TEST_F(Win32WebViewDocumentTest, SceneUpdateOnTheStandInPicksThePicture) {
   EXPECT_EQ(control.live_page_objects(), 0);
 }
 
+// Whether the radio page plays, read from its media elements with no script.
+TEST_F(Win32WebViewDocumentTest, TellsWhetherThePagePlaysFromItsMediaElements) {
+  using testing::FakeMedia;
+  struct Case {
+    const char* name;
+    FakePage page;
+    std::optional<bool> playing;  // nothing: cannot tell
+  };
+  const FakeElement html{L"HTML", L"<audio>"};
+  const Case cases[] = {
+      {"NoMediaElement", {html, {L"P", L"radio"}}, false},
+      {"AudioPlaying", {html, {L"AUDIO", L"", FakeMedia{}}}, true},
+      {"AudioPaused", {html, {L"AUDIO", L"", FakeMedia{.paused = true}}}, false},
+      {"AudioEnded", {html, {L"AUDIO", L"", FakeMedia{.ended = true}}}, false},
+      {"AudioWithAnError", {html, {L"AUDIO", L"", FakeMedia{.error = true}}}, false},
+      {"PausedVideoAndPlayingAudio",
+       {html, {L"VIDEO", L"", FakeMedia{.paused = true}}, {L"audio", L"", FakeMedia{}}},
+       true},
+      // An old document mode: the element is there, the media interface is not.
+      {"AudioWithoutMediaInterface", {html, {L"AUDIO", L""}}, std::nullopt},
+  };
+  Win32WebView& web = add_view();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    show(c.page);
+    EXPECT_EQ(web.playing_sound(), c.playing);
+    EXPECT_EQ(control.live_page_objects(), 0) << "a document, list or element was not released";
+  }
+  control.shown.reset();
+  EXPECT_EQ(web.playing_sound(), std::nullopt) << "no document";
+}
+
 }  // namespace
 }  // namespace velumo::win32

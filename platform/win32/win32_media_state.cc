@@ -72,11 +72,4 @@ std::optional<bool> media_playing(IHTMLDocument2* document) {
   return answer;
 }
 
-std::optional<bool> media_playing(IWebBrowser2* browser) {
-  if (!browser) return std::nullopt;
-  ComPtr<IDispatch> document;
-  if (FAILED(browser->get_Document(document.put())) || !document) return std::nullopt;
-  return media_playing(document.as<IHTMLDocument2>(IID_IHTMLDocument2).get());
-}
-
 }  // namespace velumo::win32

@@ -25,8 +25,4 @@ namespace velumo::win32 {
 /// interface, a call that fails, no document).
 std::optional<bool> media_playing(IHTMLDocument2* document);
 
-/// The same for the document that `browser` shows now; nothing while it
-/// shows none or one that is not HTML.
-std::optional<bool> media_playing(IWebBrowser2* browser);
-
 }  // namespace velumo::win32

@@ -243,7 +243,16 @@ Text Win32WebView::inner_html(std::size_t index) {
 
 std::optional<bool> Win32WebView::playing_sound() {
   if (!browser_) return std::nullopt;
-  return media_playing(browser_.get());
+  // The document by dispatch id, as every other read of the view.
+  Variant result;
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  if (FAILED(browser_->Invoke(kDocument, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_PROPERTYGET, &none,
+                              result.get(), nullptr, nullptr)) ||
+      result->vt != VT_DISPATCH || !result->pdispVal)
+    return std::nullopt;
+  ComPtr<IHTMLDocument2> html;
+  result->pdispVal->QueryInterface(IID_IHTMLDocument2, html.put_void());
+  return media_playing(html.get());
 }
 
 void Win32WebView::reload(TextView url) {

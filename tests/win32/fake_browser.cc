@@ -79,12 +79,89 @@ BSTR copy(const std::wstring& text) {
   return SysAllocStringLen(text.data(), static_cast<UINT>(text.size()));
 }
 
-class FakeElementObject final : public IHTMLElement, public FakePageObject {
+class FakeMediaError final : public IHTMLMediaError, public FakePageObject {
+ public:
+  explicit FakeMediaError(FakeBrowserControl& control) : FakePageObject(control) {}
+
+  VELUMO_OBJECT_OF(IHTMLMediaError, iid == __uuidof(IHTMLMediaError))
+
+  STDMETHODIMP get_code(short* out) override {
+    if (!out) return E_POINTER;
+    *out = 2;  // MEDIA_ERR_NETWORK
+    return S_OK;
+  }
+};
+
+class FakeElementObject final : public IHTMLElement,
+                                public IHTMLMediaElement,
+                                public FakePageObject {
  public:
   FakeElementObject(FakeBrowserControl& control, FakeElement element)
       : FakePageObject(control), element_(std::move(element)) {}
 
-  VELUMO_OBJECT_OF(IHTMLElement, iid == IID_IHTMLElement)
+  STDMETHODIMP QueryInterface(REFIID iid, void** out) override {
+    if (element_.media && iid == __uuidof(IHTMLMediaElement))
+      return give(static_cast<IHTMLMediaElement*>(this), out);
+    const bool element = iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IHTMLElement;
+    return give(element ? static_cast<IHTMLElement*>(this) : nullptr, out);
+  }
+  VELUMO_REFERENCES
+  VELUMO_NO_TYPE_INFO
+  VELUMO_NOT_USED(Invoke, DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*)
+
+  // ^IHTMLMediaElement
+  STDMETHODIMP get_paused(VARIANT_BOOL* out) override {
+    if (!out) return E_POINTER;
+    *out = element_.media->paused ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  STDMETHODIMP get_ended(VARIANT_BOOL* out) override {
+    if (!out) return E_POINTER;
+    *out = element_.media->ended ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+  }
+  STDMETHODIMP get_error(IHTMLMediaError** out) override {
+    if (!out) return E_POINTER;
+    *out = element_.media->error ? new FakeMediaError(control_) : nullptr;
+    return S_OK;
+  }
+  // ^IHTMLMediaElement, not used
+  VELUMO_NOT_USED(put_src, BSTR)
+  VELUMO_NOT_USED(get_src, BSTR*)
+  VELUMO_NOT_USED(get_currentSrc, BSTR*)
+  VELUMO_NOT_USED(get_networkState, USHORT*)
+  VELUMO_NOT_USED(put_preload, BSTR)
+  VELUMO_NOT_USED(get_preload, BSTR*)
+  VELUMO_NOT_USED(get_buffered, IHTMLTimeRanges**)
+  VELUMO_NOT_USED(load)
+  VELUMO_NOT_USED(canPlayType, BSTR, BSTR*)
+  VELUMO_NOT_USED(get_seeking, VARIANT_BOOL*)
+  VELUMO_NOT_USED(put_currentTime, float)
+  VELUMO_NOT_USED(get_currentTime, float*)
+  VELUMO_NOT_USED(get_initialTime, float*)
+  VELUMO_NOT_USED(get_duration, float*)
+  VELUMO_NOT_USED(put_defaultPlaybackRate, float)
+  VELUMO_NOT_USED(get_defaultPlaybackRate, float*)
+  VELUMO_NOT_USED(put_playbackRate, float)
+  VELUMO_NOT_USED(get_playbackRate, float*)
+  VELUMO_NOT_USED(get_played, IHTMLTimeRanges**)
+  VELUMO_NOT_USED(get_seekable, IHTMLTimeRanges**)
+  VELUMO_NOT_USED(put_autoplay, VARIANT_BOOL)
+  VELUMO_NOT_USED(get_autoplay, VARIANT_BOOL*)
+  VELUMO_NOT_USED(put_loop, VARIANT_BOOL)
+  VELUMO_NOT_USED(get_loop, VARIANT_BOOL*)
+  VELUMO_NOT_USED(play)
+  VELUMO_NOT_USED(pause)
+  VELUMO_NOT_USED(put_controls, VARIANT_BOOL)
+  VELUMO_NOT_USED(get_controls, VARIANT_BOOL*)
+  VELUMO_NOT_USED(put_volume, float)
+  VELUMO_NOT_USED(get_volume, float*)
+  VELUMO_NOT_USED(put_muted, VARIANT_BOOL)
+  VELUMO_NOT_USED(get_muted, VARIANT_BOOL*)
+  VELUMO_NOT_USED(put_autobuffer, VARIANT_BOOL)
+  VELUMO_NOT_USED(get_autobuffer, VARIANT_BOOL*)
+
+  // ^IHTMLElement
 
   STDMETHODIMP get_tagName(BSTR* out) override {
     if (!out) return E_POINTER;
@@ -209,7 +286,24 @@ class FakeCollection final : public IHTMLElementCollection, public FakePageObjec
     if (FAILED(control_.item_result)) return control_.item_result;
     if (name.vt != VT_I4) return E_INVALIDARG;
     if (name.lVal < 0 || static_cast<std::size_t>(name.lVal) >= page_.size()) return S_OK;
-    *out = new FakeElementObject(control_, page_[static_cast<std::size_t>(name.lVal)]);
+    *out = static_cast<IHTMLElement*>(
+        new FakeElementObject(control_, page_[static_cast<std::size_t>(name.lVal)]));
+    return S_OK;
+  }
+
+  // As the control: the elements whose tag name is `name`, in any case.
+  STDMETHODIMP tags(VARIANT name, IDispatch** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (name.vt != VT_BSTR) return E_INVALIDARG;
+    const std::wstring wanted = name.bstrVal ? name.bstrVal : L"";
+    FakePage found;
+    for (const FakeElement& element : page_) {
+      if (element.tag_name.size() == wanted.size() &&
+          _wcsnicmp(element.tag_name.c_str(), wanted.c_str(), wanted.size()) == 0)
+        found.push_back(element);
+    }
+    *out = static_cast<IHTMLElementCollection*>(new FakeCollection(control_, std::move(found)));
     return S_OK;
   }
 
@@ -217,7 +311,6 @@ class FakeCollection final : public IHTMLElementCollection, public FakePageObjec
   VELUMO_NOT_USED(toString, BSTR*)
   VELUMO_NOT_USED(put_length, LONG)
   VELUMO_NOT_USED(get__newEnum, IUnknown**)
-  VELUMO_NOT_USED(tags, VARIANT, IDispatch**)
 
  private:
   FakePage page_;

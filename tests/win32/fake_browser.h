@@ -5,8 +5,9 @@
 // exactly as it makes the real control. The stand-in offers what the view
 // uses: IOleObject, IWebBrowser2 with Navigate, Busy and Document by
 // dispatch id, the DWebBrowserEvents2 connection point, IHTMLDocument2's
-// get_all, IHTMLElementCollection's length and item, and IHTMLElement's
-// tagName and innerHTML. Every other member answers E_NOTIMPL.
+// get_all, IHTMLElementCollection's length, item and tags, IHTMLElement's
+// tagName and innerHTML, and IHTMLMediaElement's paused, ended and error.
+// Every other member answers E_NOTIMPL.
 //
 // It shows pages from a table, sends the control's events when the test asks,
 // records what it was asked, and counts its living objects, so a test can
@@ -27,11 +28,19 @@
 
 namespace velumo::win32::testing {
 
+/// The state of a media element (audio, video) as IHTMLMediaElement tells it.
+struct FakeMedia {
+  bool paused = false;
+  bool ended = false;
+  bool error = false;  ///< an IHTMLMediaError is given out
+};
+
 /// One element of a page's element list. The texts are UTF-16 code units
 /// as the control hands them out; they may hold NULs and lone surrogates.
 struct FakeElement {
   std::wstring tag_name;
   std::wstring inner_html;
+  std::optional<FakeMedia> media = {};  ///< offers IHTMLMediaElement when set
 };
 using FakePage = std::vector<FakeElement>;
 
