@@ -21,7 +21,12 @@ const OptionSpec* find_key(TextView key) {
   return it == kOptions.end() ? nullptr : &*it;
 }
 
-Text quoted(TextView text) { return "\"" + Text(text) + "\""; }
+Text quoted(TextView text) {
+  Text out;
+  out.reserve(text.size() + 2);
+  out.append(1, '"').append(text).append(1, '"');
+  return out;
+}
 
 /// Why `host` is no host, as a whole reason, or nothing.
 std::optional<Text> check_host(TextView host) {
@@ -153,7 +158,9 @@ Hosts choose_hosts(const HostChoice& command_line, const HostChoice& file, const
 Text usage_line() {
   Text line = "usage: velumo";
   for (const OptionSpec& option : kOptions) {
-    line += " [" + Text(option.name) + (option.value.empty() ? "" : " " + Text(option.value)) + "]";
+    line.append(" [").append(option.name);
+    if (!option.value.empty()) line.append(" ").append(option.value);
+    line.append("]");
   }
   return line + "\n";
 }
@@ -161,7 +168,9 @@ Text usage_line() {
 Text help_text(TextView settings_path, const Hosts& built_in) {
   Text text = usage_line() + "Velumo: a weather backdrop with background radio.\n\nOptions:\n";
   for (const OptionSpec& option : kOptions) {
-    Text left = "  " + Text(option.name) + (option.value.empty() ? "" : " " + Text(option.value));
+    Text left = "  ";
+    left.append(option.name);
+    if (!option.value.empty()) left.append(" ").append(option.value);
     left.resize(std::max<std::size_t>(left.size() + 2, 30), ' ');
     text += left + Text(option.help) + "\n";
   }
