@@ -8,15 +8,6 @@ namespace {
 // The element names whose elements play media.
 constexpr const wchar_t* kMediaTags[] = {L"audio", L"video"};
 
-// Owns a VARIANT: its BSTR or its reference is freed with it.
-struct Variant {
-  VARIANT value;
-  Variant() { VariantInit(&value); }
-  ~Variant() { VariantClear(&value); }
-  Variant(const Variant&) = delete;
-  Variant& operator=(const Variant&) = delete;
-};
-
 // Whether the media element `item` plays now; nothing when it cannot be told.
 std::optional<bool> element_playing(IDispatch* item) {
   ComPtr<IHTMLMediaElement> media;
@@ -34,11 +25,11 @@ std::optional<bool> element_playing(IDispatch* item) {
 // when one cannot be told and none is seen to play.
 std::optional<bool> any_playing(IHTMLElementCollection* all, const wchar_t* tag) {
   Variant name;
-  name.value.vt = VT_BSTR;
-  name.value.bstrVal = SysAllocString(tag);
-  if (!name.value.bstrVal) return std::nullopt;
+  name->vt = VT_BSTR;
+  name->bstrVal = SysAllocString(tag);
+  if (!name->bstrVal) return std::nullopt;
   ComPtr<IDispatch> found;
-  if (FAILED(all->tags(name.value, found.put())) || !found) return std::nullopt;
+  if (FAILED(all->tags(*name.get(), found.put())) || !found) return std::nullopt;
   ComPtr<IHTMLElementCollection> elements =
       found.as<IHTMLElementCollection>(IID_IHTMLElementCollection);
   long count = 0;
@@ -46,10 +37,10 @@ std::optional<bool> any_playing(IHTMLElementCollection* all, const wchar_t* tag)
   std::optional<bool> answer = false;
   for (long i = 0; i < count; ++i) {
     Variant index, sub;
-    index.value.vt = VT_I4;
-    index.value.lVal = i;
+    index->vt = VT_I4;
+    index->lVal = i;
     ComPtr<IDispatch> item;
-    if (FAILED(elements->item(index.value, sub.value, item.put())) || !item) return std::nullopt;
+    if (FAILED(elements->item(*index.get(), *sub.get(), item.put())) || !item) return std::nullopt;
     const std::optional<bool> playing = element_playing(item.get());
     if (playing == true) return true;
     if (!playing) answer.reset();
