@@ -174,7 +174,9 @@ pid_t InstanceLock::holder() const {
 int hand_over(const InstanceLock& lock, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   bool raised = false;
-  while (!raised && std::chrono::steady_clock::now() < deadline) {
+  // Wayland lets no program raise another's window.
+  const bool can_raise = GDK_IS_X11_DISPLAY(gdk_display_get_default());
+  while (can_raise && !raised && std::chrono::steady_clock::now() < deadline) {
     const pid_t pid = lock.holder();
     raised = pid > 0 && raise_window_of(pid);
     if (!raised) g_usleep(50 * 1000);  // the first Velumo is still opening its window
