@@ -9,6 +9,7 @@
 
 #include "tests/support/velumo_fixture.h"
 #include "tests/support/weston.h"
+#include "widget/settings.h"
 
 namespace velumo {
 namespace {
@@ -202,6 +203,19 @@ TEST_F(WaylandTest, ShowsNoKeyColourLetsTheWindowBeneathShowAndFollowsTheWeather
   const std::string err = velumo->stderr_text();
   EXPECT_NE(err.find(kPointerLine), std::string::npos) << err;
   EXPECT_EQ(err.find(kPointerLine), err.rfind(kPointerLine)) << "said more than once:\n" << err;
+}
+
+TEST_F(WaylandTest, SecondStartSaysVelumoRunsAndEndsWithoutAWindow) {
+  weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
+  start();
+  const std::string said = runtime.file("second-stdout");
+  Program second(kProgram, {"DISPLAY"}, {}, said);
+  EXPECT_EQ(second.wait_exit(10s), 0) << second.stderr_text();
+  std::ifstream in(said);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(out, std::string(kAlreadyRunningNotRaised) + "\n");
+  EXPECT_TRUE(velumo->running());
+  EXPECT_EQ(close(), 0);
 }
 
 struct CutOut {

@@ -172,11 +172,14 @@ pid_t InstanceLock::holder() const {
 }
 
 int hand_over(const InstanceLock& lock, std::chrono::milliseconds timeout) {
+  // Wayland lets no program raise another's window.
+  if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    std::printf("%s\n", Text(kAlreadyRunningNotRaised).c_str());
+    return 0;
+  }
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   bool raised = false;
-  // Wayland lets no program raise another's window.
-  const bool can_raise = GDK_IS_X11_DISPLAY(gdk_display_get_default());
-  while (can_raise && !raised && std::chrono::steady_clock::now() < deadline) {
+  while (!raised && std::chrono::steady_clock::now() < deadline) {
     const pid_t pid = lock.holder();
     raised = pid > 0 && raise_window_of(pid);
     if (!raised) g_usleep(50 * 1000);  // the first Velumo is still opening its window
