@@ -3,9 +3,11 @@
 // window of another Wayland client beneath it.
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <map>
+#include <vector>
 
 #include "tests/support/velumo_fixture.h"
 #include "tests/support/weston.h"
