@@ -19,10 +19,10 @@ grep -qx 'Exec=velumo' "$prefix/share/applications/velumo.desktop" || { echo "de
 mkdir "$prefix/elsewhere"
 ln -s "$prefix/bin/velumo" "$prefix/elsewhere/velumo"
 set +e
-message=$(env -u DISPLAY -u WAYLAND_DISPLAY PATH="$prefix/elsewhere:$PATH" velumo 2>&1)
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11 PATH="$prefix/elsewhere:$PATH" velumo 2>&1)
 status=$?
 set -e
-[[ $status -ne 0 && $message == "velumo: cannot open the X display"* ]] || {
+[[ $status -ne 0 && $message == "velumo: cannot open a display"* ]] || {
   echo "the launcher did not start the installed program: status $status: $message"; exit 1; }
 # The launcher hands its arguments on.
 version=$(env -u DISPLAY PATH="$prefix/elsewhere:$PATH" velumo --version)

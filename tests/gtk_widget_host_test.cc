@@ -189,6 +189,34 @@ TEST_F(GtkWidgetHostTest, UserCallsKeepTheirWindowsMeaning) {
       << "not our window";
 }
 
+TEST(DisplaysTried, NamesEachDisplayGdkMayTryWithItsVariable) {
+  struct Case {
+    const char* backends;  // GDK_BACKEND
+    const char* wayland;   // WAYLAND_DISPLAY
+    const char* x11;       // DISPLAY
+    const char* said;
+  } cases[] = {
+      {nullptr, nullptr, nullptr,
+       "tried Wayland \"wayland-0\" (WAYLAND_DISPLAY is not set) and X11 (DISPLAY is not set)"},
+      {nullptr, "wayland-1", ":5", "tried Wayland \"wayland-1\" and X11 \":5\""},
+      {nullptr, "", "",
+       "tried Wayland \"wayland-0\" (WAYLAND_DISPLAY is not set) and X11 (DISPLAY is not set)"},
+      {"x11", "wayland-1", ":5", "tried X11 \":5\""},
+      {"wayland", nullptr, ":5", "tried Wayland \"wayland-0\" (WAYLAND_DISPLAY is not set)"},
+      {"broadway,x11,wayland", "w", ":5", "tried Wayland \"w\" and X11 \":5\""},
+      {"*", "w", nullptr, "tried Wayland \"w\" and X11 (DISPLAY is not set)"},
+      {"broadway", "w", ":5", "GDK_BACKEND \"broadway\" names neither Wayland nor X11"},
+      {"x11wayland", "w", ":5", "GDK_BACKEND \"x11wayland\" names neither Wayland nor X11"},
+  };
+  for (const Case& c : cases) {
+    const auto variable = [&](const char* name) {
+      return std::string_view(name) == "WAYLAND_DISPLAY" ? c.wayland : c.x11;
+    };
+    EXPECT_EQ(displays_tried(c.backends, variable), c.said)
+        << (c.backends ? c.backends : "(GDK_BACKEND not set)");
+  }
+}
+
 // The colour key: a 400 x 300 picture at (0, 8) on a key-coloured client
 // area, a web view on it showing a page whose left half is the key colour
 // and whose right half is one step off it. Places are in layout units; the

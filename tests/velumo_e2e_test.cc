@@ -174,13 +174,24 @@ TEST_F(VelumoTest, OnTheDemoSiteTheBackdropFollowsTheChangingWeather) {
   EXPECT_TRUE(site.running());
 }
 
-TEST(VelumoWithoutDisplay, SaysSoInOneLineAndFails) {
-  Program velumo(kProgram, {"DISPLAY", "WAYLAND_DISPLAY"});
+TEST(VelumoWithoutDisplay, SaysWhichDisplaysItTriedInOneLineAndFails) {
+  // No Wayland socket in a runtime folder of its own.
+  TempDir runtime;
+  const char* before = std::getenv("XDG_RUNTIME_DIR");
+  const std::string kept = before ? before : "";
+  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+  Program velumo(kProgram, {"DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND"});
+  if (before) {
+    setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
+  } else {
+    unsetenv("XDG_RUNTIME_DIR");
+  }
   const std::optional<int> status = velumo.wait_exit(10s);
   ASSERT_TRUE(status.has_value());
   EXPECT_NE(*status, 0);
   EXPECT_EQ(velumo.stderr_text(),
-            "velumo: cannot open the X display (DISPLAY is not set): Velumo needs an X server\n");
+            "velumo: cannot open a display: tried Wayland \"wayland-0\" (WAYLAND_DISPLAY is not "
+            "set) and X11 (DISPLAY is not set)\n");
 }
 
 }  // namespace

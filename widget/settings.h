@@ -198,5 +198,8 @@ inline constexpr TextView kAlreadyRunning =
     "Velumo is already running: its window is brought to the front";
 inline constexpr TextView kAlreadyRunningNoWindow =
     "Velumo is already running; its window did not show up in time";
+/// The line on a desktop where no program may bring another's window to the front.
+inline constexpr TextView kAlreadyRunningNotRaised =
+    "Velumo is already running; this desktop lets no program bring its window to the front";
 
 }  // namespace velumo

@@ -5,10 +5,12 @@ add_library(velumo_gtk STATIC
   platform/gtk/colour_key_shape.cc
   platform/gtk/event_loop.cc
   platform/gtk/gtk_picture.cc
+  platform/gtk/gtk_user32.cc
   platform/gtk/gtk_web_view.cc
   platform/gtk/gtk_widget_host.cc
   platform/gtk/instance_lock.cc
   platform/gtk/picture_surface.cc
+  platform/gtk/wayland_shape.cc
   platform/gtk/x11_user32.cc
   platform/gtk/xdg_session.cc)
 target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK)

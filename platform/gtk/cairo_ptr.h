@@ -13,10 +13,15 @@ struct CairoSurfaceDeleter {
 struct CairoDeleter {
   void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
 };
+struct CairoRegionDeleter {
+  void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
+};
 
 /// Owns a cairo surface.
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 /// Owns a cairo context.
 using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+/// Owns a cairo region.
+using CairoRegionPtr = std::unique_ptr<cairo_region_t, CairoRegionDeleter>;
 
 }  // namespace velumo::gtk

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/event_boundary.h"
 #include "platform/glib/glib_ptr.h"
@@ -31,8 +32,9 @@ void set_source_rgb(cairo_t* cairo, std::uint32_t rgb) {
 
 }  // namespace
 
-ColourKeyShape::ColourKeyShape(GtkWindow* window, GtkWidget* client)
-    : window_(window), client_(client) {}
+ColourKeyShape::ColourKeyShape(GtkWindow* window, GtkWidget* client,
+                               std::unique_ptr<ShapeApplier> applier)
+    : window_(window), client_(client), applier_(std::move(applier)) {}
 
 ColourKeyShape::~ColourKeyShape() {
   if (source_) g_source_remove(source_);
@@ -95,6 +97,11 @@ std::size_t ColourKeyShape::update() {
 // drawn pixel taking input at every moment: input grows to old and new, the
 // drawn shape becomes the new one, then input follows it.
 void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
+  if (applier_) {
+    applier_->apply(rects);
+    shaped_ = rects != nullptr;
+    return;
+  }
   GdkDisplay* gdk_display = gdk_display_get_default();
   Display* display = x_display();
   const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window_)));

@@ -9,17 +9,21 @@
 // sees one changed and not the other.
 // It does not handle: painting. The window paints its client area; while
 // rendering() holds it paints pictures with paint_picture_key() instead.
+// Nor displays without X shapes: there a ShapeApplier (shape_applier.h)
+// applies what the same search finds.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 #include "platform/colour_key_bands.h"
 #include "platform/gtk/gtk_picture.h"
+#include "platform/gtk/shape_applier.h"
 
 namespace velumo::gtk {
 
@@ -27,7 +31,9 @@ class ColourKeyShape {
  public:
   /// `window` is the top-level window; `client` the widget that fills its
   /// client area and is drawn to find the key colour. Both must outlive this.
-  ColourKeyShape(GtkWindow* window, GtkWidget* client);
+  /// The shapes go to the X server, or with `applier` to it instead.
+  ColourKeyShape(GtkWindow* window, GtkWidget* client,
+                 std::unique_ptr<ShapeApplier> applier = nullptr);
   ~ColourKeyShape();
   ColourKeyShape(const ColourKeyShape&) = delete;
   ColourKeyShape& operator=(const ColourKeyShape&) = delete;
@@ -59,6 +65,7 @@ class ColourKeyShape {
   guint source_ = 0;
   gint64 last_update_ = 0;
   unsigned long scratch_ = 0;  // X window id, made on first use
+  std::unique_ptr<ShapeApplier> applier_;
 };
 
 /// Paints the picture `pixels` at (left, top) as the shape sees it: a plain

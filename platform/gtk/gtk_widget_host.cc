@@ -9,10 +9,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <utility>
 
 #include "platform/error.h"
 #include "platform/event_boundary.h"
+#include "platform/gtk/wayland_shape.h"
 
 namespace velumo::gtk {
 namespace {
@@ -30,16 +32,66 @@ std::string shown_part(TextView text) {
   return std::string(text.substr(0, end));
 }
 
+// The displays GDK may open, in the order it tries them.
+struct DisplayKind {
+  const char* backend;  // GDK's name
+  const char* name;     // the user's
+  const char* variable;
+  const char* otherwise;  // what GDK opens when the variable is not set
+};
+constexpr DisplayKind kDisplayKinds[] = {
+    {"wayland", "Wayland", "WAYLAND_DISPLAY", "wayland-0"},
+    {"x11", "X11", "DISPLAY", nullptr},
+};
+
+// Whether GDK_BACKEND's list `backends` (or its absence) lets GDK try `backend`.
+bool tries(const char* backends, std::string_view backend) {
+  if (!backends) return true;
+  std::string_view rest = backends;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    if (item == "*" || item == backend) return true;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return false;
+}
+
 }  // namespace
 
+std::string displays_tried(const char* backends,
+                           const std::function<const char*(const char*)>& variable) {
+  std::string tried;
+  for (const DisplayKind& kind : kDisplayKinds) {
+    if (!tries(backends, kind.backend)) continue;
+    const char* value = variable(kind.variable);
+    if (!tried.empty()) tried += " and ";
+    tried += kind.name;
+    if (value && *value) {
+      tried += std::string(" \"") + value + "\"";
+    } else {
+      tried += kind.otherwise ? std::string(" \"") + kind.otherwise + "\" (" : std::string(" (");
+      tried += std::string(kind.variable) + " is not set)";
+    }
+  }
+  if (tried.empty())
+    return std::string("GDK_BACKEND \"") + backends + "\" names neither Wayland nor X11";
+  return "tried " + tried;
+}
+
 bool GtkWidgetHost::init_toolkit() {
-  gdk_set_allowed_backends("x11");
+  gdk_set_allowed_backends("wayland,x11");
   if (!gtk_init_check(nullptr, nullptr)) {
-    const char* display = std::getenv("DISPLAY");
-    std::fprintf(stderr, "velumo: cannot open the X display%s%s%s: Velumo needs an X server\n",
-                 display ? " \"" : "", display ? display : "",
-                 display ? "\"" : " (DISPLAY is not set)");
+    const std::string tried = displays_tried(std::getenv("GDK_BACKEND"),
+                                             [](const char* name) { return std::getenv(name); });
+    std::fprintf(stderr, "velumo: cannot open a display: %s\n", tried.c_str());
     return false;
+  }
+  if (on_wayland()) {
+    std::fprintf(stderr,
+                 "velumo: moving the pointer: this Wayland desktop lets no program move it; "
+                 "the pointer stays where the user puts it\n");
+    return true;
   }
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(x_display(), &event_base, &error_base, &major, &minor)) {
@@ -96,9 +148,13 @@ void GtkWidgetHost::create_window(TextView caption, PixelRect client) {
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, std::string(caption).c_str());
   gtk_window_set_resizable(window_, TRUE);
-  // Static gravity: the position is that of the client area, not the frame.
-  gtk_window_set_gravity(window_, GDK_GRAVITY_STATIC);
-  gtk_window_move(window_, client.left, client.top);
+  // Wayland lets no program place its window: there the compositor does.
+  const bool wayland = on_wayland();
+  if (!wayland) {
+    // Static gravity: the position is that of the client area, not the frame.
+    gtk_window_set_gravity(window_, GDK_GRAVITY_STATIC);
+    gtk_window_move(window_, client.left, client.top);
+  }
   gtk_window_set_default_size(window_, client.width, client.height);
 
   fixed_ = gtk_fixed_new();
@@ -106,7 +162,8 @@ void GtkWidgetHost::create_window(TextView caption, PixelRect client) {
   connections_.emplace_back(fixed_, "draw", G_CALLBACK(on_draw), this);
   connections_.emplace_back(window_, "delete-event", G_CALLBACK(on_delete), this);
   connections_.emplace_back(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
-  shape_ = std::make_unique<ColourKeyShape>(window_, fixed_);
+  shape_ = std::make_unique<ColourKeyShape>(
+      window_, fixed_, wayland ? std::make_unique<WaylandShape>(window_, fixed_) : nullptr);
 }
 
 ViewId GtkWidgetHost::add_picture_view(int left, int top, std::unique_ptr<Picture> picture) {
@@ -267,7 +324,11 @@ std::size_t GtkWidgetHost::update_shape() { return shape_ ? shape_->update() : 0
 WindowHandle GtkWidgetHost::window_handle() {
   require_window();
   gtk_widget_realize(GTK_WIDGET(window_));
-  return static_cast<WindowHandle>(GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window_))));
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
+  // A Wayland surface has no id another program could use: the handle only
+  // tells this window from others.
+  if (!GDK_IS_X11_WINDOW(window)) return reinterpret_cast<WindowHandle>(window);
+  return static_cast<WindowHandle>(GDK_WINDOW_XID(window));
 }
 
 // ---- text fields ----

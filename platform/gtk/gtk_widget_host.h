@@ -1,19 +1,22 @@
-// WidgetHost on GTK 3 and X11.
+// WidgetHost on GTK 3, on a Wayland display or on X11.
 //
 // One GtkWindow whose client area is a GtkFixed: the background colour and
 // the picture views are painted on the fixed's surface, beneath its child
 // widgets (web views and text fields). Pictures come from gtk_picture.h, the
-// colour key's X shapes from colour_key_shape.h; the user32 calls are done
-// on X11 by X11User32 (x11_user32.h).
+// colour key's shape from colour_key_shape.h (on Wayland applied by
+// wayland_shape.h); the user32 calls are done by make_user32()'s choice
+// (gtk_user32.h).
 //
 // It handles: one window, any number of child views, timers that may be
 // switched off from their own tick, waits that sleep instead of spinning,
 // closing the window at any moment, also while a handler waits.
-// It does not handle: other windows, Wayland without XWayland.
+// It does not handle: other windows; placing the window on Wayland, where
+// the compositor places it.
 #pragma once
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -33,10 +36,18 @@ namespace velumo::gtk {
 
 using namespace velumo::glib;
 
+/// Why no display opened: the displays GDK tried, as "tried Wayland
+/// \"wayland-1\" and X11 (DISPLAY is not set)": those GDK_BACKEND's list
+/// `backends` lets it try (all with none), each with the value `variable`
+/// gives for its variable.
+std::string displays_tried(const char* backends,
+                           const std::function<const char*(const char*)>& variable);
+
 class GtkWidgetHost : public WidgetHost {
  public:
-  /// Opens the X display through GDK's X11 backend. Prints one line and
-  /// returns false when there is none.
+  /// Opens a display through GDK: Wayland, else X11, or as GDK_BACKEND
+  /// says. Prints one line naming what it tried and returns false when none
+  /// opens. On Wayland says once that the pointer is not moved.
   static bool init_toolkit();
 
   GtkWidgetHost();

@@ -172,6 +172,11 @@ pid_t InstanceLock::holder() const {
 }
 
 int hand_over(const InstanceLock& lock, std::chrono::milliseconds timeout) {
+  // Wayland lets no program raise another's window.
+  if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
+    std::printf("%s\n", Text(kAlreadyRunningNotRaised).c_str());
+    return 0;
+  }
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   bool raised = false;
   while (!raised && std::chrono::steady_clock::now() < deadline) {

@@ -1,9 +1,9 @@
-// One Velumo per user and X display. The lock is an flock() on a file in
+// One Velumo per user and display (X or Wayland). The lock is an flock() on a file in
 // $XDG_RUNTIME_DIR (else in a private folder /tmp/velumo-UID): the kernel
 // lets it go when the process ends in any way, so a crash never blocks the
 // next start. The holder writes its process id into the file; a second start
 // finds the holder's window by that id (_NET_WM_PID) and its caption, and
-// brings it to the front.
+// brings it to the front; on Wayland, where no program may, it says so.
 #pragma once
 
 #include <sys/types.h>
@@ -45,7 +45,8 @@ Text lock_name(TextView display);
 
 /// Brings the window of the Velumo that holds `lock` to the front, waiting
 /// up to `timeout` for it to show up (it may be starting); says so on stdout
-/// and returns 0, the status of the start that found Velumo running.
+/// and returns 0, the status of the start that found Velumo running. On
+/// Wayland it says that Velumo runs and brings nothing to the front.
 int hand_over(const InstanceLock& lock, std::chrono::milliseconds timeout);
 
 }  // namespace velumo::gtk

@@ -9,9 +9,9 @@
 
 #include "assets/assets.h"
 #include "generated/build_config.h"
+#include "platform/gtk/gtk_user32.h"
 #include "platform/gtk/gtk_widget_host.h"
 #include "platform/gtk/instance_lock.h"
-#include "platform/gtk/x11_user32.h"
 #include "platform/gtk/xdg_session.h"
 #include "widget/form1.h"
 
@@ -35,8 +35,9 @@ int main(int argc, char** argv) {
   if (!instance.held()) return velumo::gtk::hand_over(instance, std::chrono::seconds(5));
   try {
     velumo::gtk::GtkWidgetHost host;
-    velumo::gtk::X11User32 user32(host);
-    velumo::Form1 form(host, user32, velumo::page_addresses(start.hosts.weather, start.hosts.radio),
+    const auto user32 = velumo::gtk::make_user32(host);
+    velumo::Form1 form(host, *user32,
+                       velumo::page_addresses(start.hosts.weather, start.hosts.radio),
                        velumo::assets::default_backdrop());
     host.set_icon(velumo::assets::icon_png());
     return form.run();

@@ -75,9 +75,9 @@ grep -q '<description>' "$metainfo" || fail "the metainfo has no description"
 zcat "$root/usr/share/doc/velumo/changelog.Debian.gz" | head -1 | grep -q "^velumo ($release-1)" ||
   fail "the changelog does not start with $release-1"
 
-# The launcher starts the packaged program, which needs an X display.
-message=$(env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/velumo" 2>&1) && fail "started without a display"
-[[ $message == "velumo: cannot open the X display"* ]] || fail "the launcher did not start the program: $message"
+# The launcher starts the packaged program, which needs a display.
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11 "$root/usr/bin/velumo" 2>&1) && fail "started without a display"
+[[ $message == "velumo: cannot open a display"* ]] || fail "the launcher did not start the program: $message"
 
 ((status == 0)) && echo "deb: files and control data as expected"
 exit $status

@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "generated/build_config.h"
@@ -59,6 +61,45 @@ inline const std::string kSunny = "\u6674";         // 晴
 inline const std::string kSnowEscaped = "\\u96ea";  // 雪
 inline const std::string kRainEscaped = "\\u96e8";  // 雨
 
+/// Client points that no view covers, up to the last one, where the
+/// backdrop is judged.
+inline constexpr std::pair<int, int> kBackdropPoints[] = {{20, 30},   {700, 40},  {60, 600},
+                                                          {780, 650}, {450, 400}, {831, 690}};
+
+/// Each scene picture's colours at kBackdropPoints, by its name:
+/// "default_backdrop", "sunny", ...
+inline const std::map<std::string, std::vector<std::uint32_t>>& backdrop_colours() {
+  static const auto colours = [] {
+    std::map<std::string, std::vector<std::uint32_t>> colours;
+    for (const char* name : {"default_backdrop", "sunny", "rain", "rainy", "snowy"}) {
+      for (auto [x, y] : kBackdropPoints) {
+        colours[name].push_back(picture_pixel(kAssets + "/" + name + ".jpg", x, y - 8));
+      }
+    }
+    return colours;
+  }();
+  return colours;
+}
+
+/// Which picture the backdrop shows: the name of the one whose colours show
+/// at kBackdropPoints, or "" when none does. `colour_at(x, y, last)` is the
+/// colour on screen of the first (or, with `last`, the last) device pixel of
+/// client point (x, y): at a desktop scale a point is enlarged to
+/// scale x scale device pixels, and both must show it.
+inline std::string backdrop_seen(
+    const std::function<std::uint32_t(int x, int y, bool last)>& colour_at) {
+  for (const auto& [name, colours] : backdrop_colours()) {
+    bool all = true;
+    for (std::size_t i = 0; all && i < colours.size(); ++i) {
+      const auto [x, y] = kBackdropPoints[i];
+      all = close_colours(colour_at(x, y, false), colours[i]) &&
+            close_colours(colour_at(x, y, true), colours[i]);
+    }
+    if (all) return name;
+  }
+  return "";
+}
+
 class VelumoTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,7 +123,8 @@ class VelumoTest : public ::testing::Test {
 
   void start(const std::string& program = kProgram,
              const std::vector<std::string>& arguments = {}) {
-    velumo.emplace(program, std::vector<std::string>{}, arguments);
+    // On X, whatever Wayland desktop the tests run in.
+    velumo.emplace(program, std::vector<std::string>{"WAYLAND_DISPLAY"}, arguments);
     ASSERT_TRUE(pump_until([&] {
       return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running();
     }));
@@ -98,34 +140,18 @@ class VelumoTest : public ::testing::Test {
   // Device pixels (X's) of a length or place in the layout's units.
   int device(int units) const { return units * scale; }
 
-  // Which picture the backdrop shows, judged at a few client points that no
-  // view covers, up to the last one: "default_backdrop", "sunny", ... or ""
-  // when none matches. At a desktop scale a point is enlarged to scale x
-  // scale device pixels: its first and last must both show it.
+  // Which picture the backdrop shows (backdrop_seen()), at the window's
+  // place; each pixel is read from the screen once.
   std::string backdrop() {
-    static const std::pair<int, int> points[] = {{20, 30},   {700, 40},  {60, 600},
-                                                 {780, 650}, {450, 400}, {831, 690}};
-    static const auto expected = [] {
-      std::map<std::string, std::vector<std::uint32_t>> colours;
-      for (const char* name : {"default_backdrop", "sunny", "rain", "rainy", "snowy"}) {
-        for (auto [x, y] : points) {
-          colours[name].push_back(picture_pixel(kAssets + "/" + name + ".jpg", x, y - 8));
-        }
+    std::map<std::tuple<int, int, bool>, std::uint32_t> read;
+    return backdrop_seen([&](int x, int y, bool last) {
+      auto [at, fresh] = read.try_emplace({x, y, last});
+      if (fresh) {
+        at->second = last ? probe.screen_pixel(device(kLeft + x + 1) - 1, device(kTop + y + 1) - 1)
+                          : probe.screen_pixel(device(kLeft + x), device(kTop + y));
       }
-      return colours;
-    }();
-    std::vector<std::uint32_t> first, last;
-    for (auto [x, y] : points) {
-      first.push_back(probe.screen_pixel(device(kLeft + x), device(kTop + y)));
-      last.push_back(probe.screen_pixel(device(kLeft + x + 1) - 1, device(kTop + y + 1) - 1));
-    }
-    for (const auto& [name, colours] : expected) {
-      bool all = true;
-      for (std::size_t i = 0; i < colours.size(); ++i)
-        all = all && close_colours(first[i], colours[i]) && close_colours(last[i], colours[i]);
-      if (all) return name;
-    }
-    return "";
+      return at->second;
+    });
   }
 
   bool backdrop_becomes(const std::string& name, std::chrono::milliseconds within) {

@@ -1,0 +1,117 @@
+#include "platform/gtk/wayland_shape.h"
+
+#include <gdk/gdkwayland.h>
+
+#include <utility>
+
+#include "platform/event_boundary.h"
+#include "platform/gtk/cairo_ptr.h"
+
+namespace velumo::gtk {
+
+using namespace velumo::glib;
+namespace {
+
+// The window's own background is transparent: the client area paints
+// itself, and nothing behind a cut pixel may be declared opaque.
+constexpr char kTransparentWindow[] = "window { background-color: transparent; }";
+
+// The place of `widget` in `window`'s coordinates, and its size.
+cairo_rectangle_int_t place_in(GtkWidget* widget, GtkWidget* window) {
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(widget, window, 0, 0, &x, &y);
+  return {x, y, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
+}
+
+}  // namespace
+
+bool on_wayland() { return GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()); }
+
+WaylandShape::WaylandShape(GtkWindow* window, GtkWidget* client)
+    : window_(window), client_(client) {
+  GtkWidget* widget = GTK_WIDGET(window_);
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(gtk_widget_get_screen(widget)))
+    gtk_widget_set_visual(widget, rgba);
+  GObjectPtr<GtkCssProvider> css(adopt(gtk_css_provider_new()));
+  gtk_css_provider_load_from_data(css.get(), kTransparentWindow, -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(widget),
+                                 GTK_STYLE_PROVIDER(css.get()),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  draw_ = SignalConnection(window_, "draw", G_CALLBACK(on_window_draw), this, G_CONNECT_AFTER);
+}
+
+WaylandShape::~WaylandShape() = default;
+
+void WaylandShape::apply(const std::vector<ShapeRect>* rects) {
+  const bool keyed = rects != nullptr;
+  std::vector<ShapeRect> kept = keyed ? *rects : std::vector<ShapeRect>{};
+  // Redrawn only when the shape changed: the redraw draws the pages, which
+  // asks for a new shape, which must end here.
+  const bool changed = keyed != keyed_ || kept != kept_;
+  keyed_ = keyed;
+  kept_ = std::move(kept);
+  set_input_region();
+  if (changed) gtk_widget_queue_draw(GTK_WIDGET(window_));
+}
+
+gboolean WaylandShape::on_window_draw(GtkWidget* widget, cairo_t* cairo, gpointer self) {
+  if (gtk_cairo_should_draw_window(cairo, gtk_widget_get_window(widget)))
+    run_guarded([&] { static_cast<WaylandShape*>(self)->clear_cut_pixels(cairo); });
+  return FALSE;
+}
+
+// The client area less the pixels that stay is cleared to nothing: the
+// rectangles lie apart within it, so the even-odd rule leaves just that.
+void WaylandShape::clear_cut_pixels(cairo_t* cairo) {
+  if (!keyed_) return;
+  const int scale = gtk_widget_get_scale_factor(client_);
+  const cairo_rectangle_int_t client = place_in(client_, GTK_WIDGET(window_));
+  cairo_save(cairo);
+  cairo_translate(cairo, client.x, client.y);
+  cairo_scale(cairo, 1.0 / scale, 1.0 / scale);
+  cairo_rectangle(cairo, 0, 0, client.width * scale, client.height * scale);
+  for (const ShapeRect& r : kept_) cairo_rectangle(cairo, r.x, r.y, r.width, r.height);
+  cairo_set_fill_rule(cairo, CAIRO_FILL_RULE_EVEN_ODD);
+  cairo_set_operator(cairo, CAIRO_OPERATOR_CLEAR);
+  cairo_fill(cairo);
+  cairo_restore(cairo);
+}
+
+// Input goes to the window's frame (its title bar) and to the client area's
+// pixels that stay; with no key, to the whole client area.
+void WaylandShape::set_input_region() {
+  GtkWidget* window = GTK_WIDGET(window_);
+  GdkWindow* surface = gtk_widget_get_window(window);
+  if (!surface) return;
+  CairoRegionPtr region(cairo_region_create());
+  struct Frame {
+    GtkWidget* window;
+    GtkWidget* client;
+    cairo_region_t* region;
+  } frame{window, client_, region.get()};
+  gtk_container_forall(
+      GTK_CONTAINER(window),
+      [](GtkWidget* child, gpointer data) {
+        const auto* frame = static_cast<Frame*>(data);
+        if (child == frame->client || !gtk_widget_is_drawable(child)) return;
+        const cairo_rectangle_int_t place = place_in(child, frame->window);
+        cairo_region_union_rectangle(frame->region, &place);
+      },
+      &frame);
+  const cairo_rectangle_int_t client = place_in(client_, window);
+  if (!keyed_) {
+    cairo_region_union_rectangle(region.get(), &client);
+  } else {
+    const int scale = gtk_widget_get_scale_factor(client_);
+    for (const ShapeRect& r : kept_) {
+      const int left = r.x / scale, top = r.y / scale;
+      const cairo_rectangle_int_t unit{client.x + left, client.y + top,
+                                       (r.x + r.width + scale - 1) / scale - left,
+                                       (r.y + r.height + scale - 1) / scale - top};
+      cairo_region_union_rectangle(region.get(), &unit);
+    }
+  }
+  gdk_window_input_shape_combine_region(surface, region.get(), 0, 0);
+}
+
+}  // namespace velumo::gtk
