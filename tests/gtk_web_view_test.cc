@@ -7,11 +7,10 @@
 #include "platform/error.h"
 #include "platform/gtk/gtk_widget_host.h"
 #include "tests/support/gui_support.h"
+#include "tests/support/process_stats.h"
 #include "tests/support/test_server.h"
 
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <filesystem>
 #include <fstream>
@@ -267,18 +266,13 @@ TEST_F(GtkWebViewTest, PagesRunInTheEnginesSandbox) {
   };
   const std::string ours = namespace_of("self");
   int web_processes = 0;
-  DIR* proc = opendir("/proc");
-  while (dirent* entry = readdir(proc)) {
-    const std::string pid = entry->d_name;
-    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream comm("/proc/" + pid + "/comm");
-    std::string name;
-    std::getline(comm, name);
-    if (!name.starts_with("WebKitWebProces")) continue;
+  // Ours only: other programs on the machine may run the engine unsandboxed.
+  for (pid_t pid : velumo::testing::process_tree(getpid())) {
+    if (!velumo::testing::command_name(pid).starts_with("WebKitWebProces")) continue;
     ++web_processes;
-    EXPECT_NE(namespace_of(pid), ours) << "web process " << pid << " shares our mounts";
+    EXPECT_NE(namespace_of(std::to_string(pid)), ours)
+        << "web process " << pid << " shares our mounts";
   }
-  closedir(proc);
   EXPECT_GT(web_processes, 0);
 }
 
