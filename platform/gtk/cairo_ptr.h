@@ -13,10 +13,15 @@ struct CairoSurfaceDeleter {
 struct CairoDeleter {
   void operator()(cairo_t* cairo) const { cairo_destroy(cairo); }
 };
+struct CairoRectangleListDeleter {
+  void operator()(cairo_rectangle_list_t* list) const { cairo_rectangle_list_destroy(list); }
+};
 
 /// Owns a cairo surface.
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 /// Owns a cairo context.
 using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
+/// Owns a list of rectangles, as cairo_copy_clip_rectangle_list() gives it.
+using CairoRectangleListPtr = std::unique_ptr<cairo_rectangle_list_t, CairoRectangleListDeleter>;
 
 }  // namespace velumo::gtk
