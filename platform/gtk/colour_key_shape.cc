@@ -121,8 +121,13 @@ std::size_t ColourKeyShape::refresh() {
   }
   whole_ = false;
   bool changed = false;
-  for (const ShapeRect& area : std::exchange(damage_, {}))
-    changed |= find_key_in(clip_to(area, width, height), scale);
+  try {
+    for (const ShapeRect& area : std::exchange(damage_, {}))
+      changed |= find_key_in(clip_to(area, width, height), scale);
+  } catch (...) {
+    whole_ = true;  // the parts not found are no longer known
+    throw;
+  }
   // Parts found again as they were: the window has this shape already.
   if (!whole && !changed && sent_ && sent_on_ == gtk_widget_get_window(GTK_WIDGET(window_)))
     return sent_->size();
