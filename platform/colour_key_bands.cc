@@ -5,15 +5,9 @@
 namespace velumo {
 namespace {
 
-struct Run {
-  int begin;
-  int end;
-  friend bool operator==(const Run&, const Run&) = default;
-};
-
 // Runs of the pixels whose colour is (`of_colour`) or is not `rgb`.
 void runs_of_row(const std::uint32_t* row, int width, std::uint32_t rgb, bool of_colour,
-                 std::vector<Run>& runs) {
+                 std::vector<ShapeRun>& runs) {
   auto wanted = [&](int x) { return ((row[x] & 0xFFFFFFu) == rgb) == of_colour; };
   runs.clear();
   int x = 0;
@@ -26,24 +20,69 @@ void runs_of_row(const std::uint32_t* row, int width, std::uint32_t rgb, bool of
   }
 }
 
+// Turns rows of runs, given one after the other from row 0 down, into
+// YX-banded rectangles: a row with the same runs as the one above it joins
+// that row's band.
+class Bands {
+ public:
+  void add_row(int y, const std::vector<ShapeRun>& row) {
+    if (y > 0 && row == band_) {
+      for (std::size_t i = band_start_; i < rects_.size(); ++i) ++rects_[i].height;
+    } else {
+      band_start_ = rects_.size();
+      for (const ShapeRun& run : row) rects_.push_back({run.begin, y, run.end - run.begin, 1});
+      band_ = row;
+    }
+  }
+  std::vector<ShapeRect> take() { return std::move(rects_); }
+
+ private:
+  std::vector<ShapeRect> rects_;
+  std::vector<ShapeRun> band_;  // runs of the band now open
+  std::size_t band_start_ = 0;
+};
+
 std::vector<ShapeRect> banded_shape(const std::uint32_t* pixels, int width, int height, int stride,
                                     std::uint32_t rgb, bool of_colour) {
-  std::vector<ShapeRect> rects;
-  std::vector<Run> band;  // runs of the band now open
-  std::vector<Run> row;
-  std::size_t band_start = 0;
+  Bands bands;
+  std::vector<ShapeRun> row;
   rgb &= 0xFFFFFFu;
   for (int y = 0; y < height; ++y) {
     runs_of_row(pixels + static_cast<std::ptrdiff_t>(y) * stride, width, rgb, of_colour, row);
-    if (y > 0 && row == band) {
-      for (std::size_t i = band_start; i < rects.size(); ++i) ++rects[i].height;
-      continue;
-    }
-    band_start = rects.size();
-    for (const Run& run : row) rects.push_back({run.begin, y, run.end - run.begin, 1});
-    std::swap(band, row);
+    bands.add_row(y, row);
   }
-  return rects;
+  return bands.take();
+}
+
+bool empty(const ShapeRect& r) { return r.width <= 0 || r.height <= 0; }
+
+// Whether a and b overlap or share an edge.
+bool touch(const ShapeRect& a, const ShapeRect& b) {
+  return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height &&
+         b.y <= a.y + a.height;
+}
+
+ShapeRect bounding(const ShapeRect& a, const ShapeRect& b) {
+  const int left = std::min(a.x, b.x), top = std::min(a.y, b.y);
+  const int right = std::max(a.x + a.width, b.x + b.width);
+  const int bottom = std::max(a.y + a.height, b.y + b.height);
+  return {left, top, right - left, bottom - top};
+}
+
+// Sorts `runs` and merges those that overlap or touch.
+void normalise(std::vector<ShapeRun>& runs) {
+  std::sort(runs.begin(), runs.end(),
+            [](const ShapeRun& a, const ShapeRun& b) { return a.begin < b.begin; });
+  std::size_t kept = 0;
+  for (const ShapeRun& run : runs) {
+    if (run.begin >= run.end) continue;
+    if (kept > 0 && run.begin <= runs[kept - 1].end) {
+      runs[kept - 1].end = std::max(runs[kept - 1].end, run.end);
+    } else {
+      runs[kept++] = run;
+    }
+  }
+  runs.resize(kept);
 }
 
 }  // namespace
@@ -56,6 +95,77 @@ std::vector<ShapeRect> shape_without_key(const std::uint32_t* pixels, int width,
 std::vector<ShapeRect> shape_of_colour(const std::uint32_t* pixels, int width, int height,
                                        int stride, std::uint32_t rgb) {
   return banded_shape(pixels, width, height, stride, rgb, /*of_colour=*/true);
+}
+
+ShapeRows::ShapeRows(int width, int height)
+    : width_(std::max(width, 0)),
+      height_(std::max(height, 0)),
+      rows_(static_cast<std::size_t>(height_)) {}
+
+bool ShapeRows::replace(ShapeRect area, const std::vector<ShapeRect>& rects) {
+  const ShapeRect inside = clip_to(area, width_, height_);
+  if (empty(inside)) return false;
+  const int left = inside.x, right = inside.x + inside.width;
+  // The runs of `rects` in each row of the area, in the whole's columns.
+  std::vector<std::vector<ShapeRun>> fresh(static_cast<std::size_t>(inside.height));
+  for (const ShapeRect& r : rects) {
+    const ShapeRect at = clip_to({area.x + r.x, area.y + r.y, r.width, r.height}, width_, height_);
+    const int begin = std::max(at.x, left), end = std::min(at.x + at.width, right);
+    const int top = std::max(at.y, inside.y);
+    const int bottom = std::min(at.y + at.height, inside.y + inside.height);
+    if (begin >= end) continue;
+    for (int y = top; y < bottom; ++y)
+      fresh[static_cast<std::size_t>(y - inside.y)].push_back({begin, end});
+  }
+  bool changed = false;
+  for (int y = inside.y; y < inside.y + inside.height; ++y) {
+    std::vector<ShapeRun> row = std::move(fresh[static_cast<std::size_t>(y - inside.y)]);
+    // What the row keeps beyond the area, cut at its edges.
+    for (const ShapeRun& run : rows_[static_cast<std::size_t>(y)]) {
+      if (run.begin < left) row.push_back({run.begin, std::min(run.end, left)});
+      if (run.end > right) row.push_back({std::max(run.begin, right), run.end});
+    }
+    normalise(row);
+    std::vector<ShapeRun>& kept = rows_[static_cast<std::size_t>(y)];
+    if (row == kept) continue;
+    kept = std::move(row);
+    changed = true;
+  }
+  return changed;
+}
+
+std::vector<ShapeRect> ShapeRows::rects() const {
+  Bands bands;
+  for (int y = 0; y < height_; ++y) bands.add_row(y, rows_[static_cast<std::size_t>(y)]);
+  return bands.take();
+}
+
+ShapeRect clip_to(ShapeRect rect, int width, int height) {
+  const int left = std::max(rect.x, 0), top = std::max(rect.y, 0);
+  const int right = std::min(rect.x + rect.width, width);
+  const int bottom = std::min(rect.y + rect.height, height);
+  if (left >= right || top >= bottom) return {0, 0, 0, 0};
+  return {left, top, right - left, bottom - top};
+}
+
+void add_damage(std::vector<ShapeRect>& areas, ShapeRect rect, std::size_t most) {
+  if (empty(rect)) return;
+  bool merged = true;
+  while (merged) {
+    merged = false;
+    for (auto it = areas.begin(); it != areas.end(); ++it) {
+      if (!touch(*it, rect)) continue;
+      rect = bounding(*it, rect);
+      areas.erase(it);
+      merged = true;
+      break;
+    }
+  }
+  areas.push_back(rect);
+  if (areas.size() <= most) return;
+  ShapeRect all = areas.front();
+  for (const ShapeRect& area : areas) all = bounding(all, area);
+  areas.assign(1, all);
 }
 
 }  // namespace velumo

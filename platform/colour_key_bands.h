@@ -1,9 +1,12 @@
 // The shape of a colour-keyed window: which pixels of its rendered client
 // area stay, as rectangles in the order the X Shape extension calls
 // YX-banded (sorted by top, then left; rectangles of one band share their
-// top and height). Plain C++ on plain pixel grids.
+// top and height); and that shape kept row by row, so that the part of it
+// one view drew anew replaces what was there while the rest is kept. Plain
+// C++ on plain pixel grids.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -27,5 +30,47 @@ std::vector<ShapeRect> shape_without_key(const std::uint32_t* pixels, int width,
 /// The opposite: covers every pixel whose colour is `rgb`, in the same order.
 std::vector<ShapeRect> shape_of_colour(const std::uint32_t* pixels, int width, int height,
                                        int stride, std::uint32_t rgb);
+
+/// One run of pixels of a row that lie in a shape: columns [begin, end).
+struct ShapeRun {
+  int begin;
+  int end;
+  friend bool operator==(const ShapeRun&, const ShapeRun&) = default;
+};
+
+/// The shape of an area of width x height pixels, row by row.
+class ShapeRows {
+ public:
+  /// An area with no pixel in its shape.
+  ShapeRows(int width = 0, int height = 0);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  /// Replaces the part of the shape inside `area` by `rects` (relative to
+  /// the area's top-left corner, in any order, as shape_without_key() gives
+  /// them for the area's pixels). What lies beyond the area, or beyond the
+  /// whole, is left out. Returns whether the shape changed.
+  bool replace(ShapeRect area, const std::vector<ShapeRect>& rects);
+  /// The shape as YX-banded rectangles, as shape_without_key() would give
+  /// them for the whole area.
+  std::vector<ShapeRect> rects() const;
+
+  friend bool operator==(const ShapeRows&, const ShapeRows&) = default;
+
+ private:
+  int width_;
+  int height_;
+  std::vector<std::vector<ShapeRun>> rows_;  // sorted, apart, none empty
+};
+
+/// Adds `rect` to the areas to draw again, `areas` (rectangles that neither
+/// overlap nor touch): it merges with those it overlaps or touches into
+/// their bounding rectangle, until none does; beyond `most` areas all of
+/// them merge into one. Empty rectangles add nothing.
+void add_damage(std::vector<ShapeRect>& areas, ShapeRect rect, std::size_t most = 8);
+
+/// `rect` cut to the area of width x height at the origin; empty (zero
+/// width and height) when nothing of it lies inside.
+ShapeRect clip_to(ShapeRect rect, int width, int height);
 
 }  // namespace velumo

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <sstream>
+#include <string>
 
 #include "platform/error.h"
 #include "platform/gtk/x11_user32.h"
@@ -330,6 +332,84 @@ TEST_F(ColourKeyTest, PicturePixelsOfTheKeyColourAreCutOutToo) {
     EXPECT_EQ(takes_input_at(200, 150), picture_stays) << "key " << std::hex << key;
     EXPECT_TRUE(shown_at(650, 150)) << "the page stays, key " << std::hex << key;
   }
+}
+
+// The page's script `call`, as the page's own scripts would make it.
+void run_script(WebView& web, const std::string& call) {
+  webkit_web_view_evaluate_javascript(static_cast<GtkWebView&>(web).view(), call.c_str(), -1,
+                                      nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A key-coloured square that moves across a page in steps, as the page's
+// script moves it: the cut-out follows it while the view draws, and each
+// place it leaves is drawn and takes input again.
+TEST_F(ColourKeyTest, CutOutFollowsAKeyColouredElementThatMoves) {
+  server.serve("/moving",
+               {.body = "<html><body style=\"margin:0;background:#fff\"><div id=square "
+                        "style=\"position:absolute;top:40px;left:10px;width:20px;height:20px;"
+                        "background:#0000ff\"></div><script>function step(n) {"
+                        "square.style.left = (10 + 40 * n) + 'px'; }</script></body></html>"});
+  web->navigate(server.url("/moving"));
+  ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
+  // The square's middle at step n, in the window's layout pixels.
+  auto middle = [](int n) { return std::pair{500 + 20 + 40 * n, 100 + 50}; };
+  // Whether layout pixel (x, y)'s first device pixel lies in both shapes
+  // (true), in neither (false) or in one of them only (nothing).
+  auto in_shapes = [&](std::pair<int, int> at) -> std::optional<bool> {
+    const bool shown =
+        probe.shape(xid(), ShapeKind::bounding).contains(device(at.first), device(at.second));
+    const bool input =
+        probe.shape(xid(), ShapeKind::input).contains(device(at.first), device(at.second));
+    if (shown != input) return std::nullopt;
+    return shown;
+  };
+  auto on_screen = [&](std::pair<int, int> at) {
+    return probe.screen_pixel(device(kClient.left + at.first), device(kClient.top + at.second));
+  };
+  for (int n = 0; n < 5; ++n) {
+    if (n > 0) run_script(*web, "step(" + std::to_string(n) + ")");
+    EXPECT_TRUE(pump_until([&] {
+      return in_shapes(middle(n)) == false && (n == 0 || in_shapes(middle(n - 1)) == true);
+    })) << "step "
+        << n;
+    if (n == 0) continue;
+    EXPECT_TRUE(pump_until([&] { return on_screen(middle(n - 1)) == 0xFFFFFF; }))
+        << "the place left at step " << n << " shows " << std::hex << on_screen(middle(n - 1));
+    EXPECT_EQ(in_shapes(middle(n - 1)), true) << "step " << n;
+  }
+  // The page's other pixels stayed all the while.
+  EXPECT_EQ(in_shapes({500 + 100, 100 + 90}), true);
+  EXPECT_EQ(in_shapes(middle(0)), true);
+}
+
+// A page that keeps drawing but never changes which of its pixels have the
+// key colour costs the X server nothing: the window's shape is not set again.
+TEST_F(ColourKeyTest, PageThatMovesWithoutChangingTheShapeSetsNoShape) {
+  server.serve("/turning",
+               {.body = "<html><body style=\"margin:0;background:#fff\"><div "
+                        "style=\"margin:30px 80px;width:40px;height:40px;background:#3c8c3c;"
+                        "animation:turn 1s linear infinite\"></div><style>@keyframes turn "
+                        "{ to { transform: rotate(360deg); } }</style></body></html>"});
+  web->navigate(server.url("/turning"));
+  ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
+  // The page's left half, key-coloured before, is white now.
+  ASSERT_TRUE(pump_until([&] {
+    return probe.screen_pixel(device(kClient.left + 510), device(kClient.top + 190)) == 0xFFFFFF;
+  }));
+  shape_now();
+  int draws = 0;
+  SignalConnection counting(static_cast<GtkWebView*>(web)->widget(), "draw",
+                            G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) -> gboolean {
+                              ++*static_cast<int*>(count);
+                              return FALSE;
+                            }),
+                            &draws);
+  ShapeWatch watch(xid());
+  // Thirty frames of the turning square: three shape updates at the least.
+  ASSERT_TRUE(pump_until([&] { return draws >= 30; })) << draws << " draws";
+  EXPECT_EQ(watch.changes(), 0);
+  EXPECT_TRUE(shown_at(600, 190));
+  EXPECT_FALSE(shown_at(800, 650)) << "the key-coloured background stays cut out";
 }
 
 // A board of single device pixels: at a desktop scale the page is drawn

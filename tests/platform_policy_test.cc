@@ -1,5 +1,5 @@
 // Policies that every host follows alike: retrying pages, keeping views,
-// finding the key colour in a picture.
+// finding the key colour in a picture, keeping a shape up to date by parts.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -102,6 +102,102 @@ TEST(ColourKeyBands, ShapeOfColourIsTheKeyedPixels) {
   const Grid g = grid({"#..#", "#..#", "...."});
   EXPECT_THAT(shape_of_colour(g.pixels.data(), 4, 3, 4, kKey),
               ElementsAre(ShapeRect{0, 0, 1, 2}, ShapeRect{3, 0, 1, 2}));
+}
+
+// A part of the window drawn anew replaces that part of the kept shape: the
+// result is the shape of the whole grid with the area's new pixels pasted in.
+TEST(ShapeRows, AreaDrawnAnewReplacesItsPartOfTheShape) {
+  struct Case {
+    const char* name;
+    Grid whole;
+    ShapeRect area;
+    Grid drawn;  // the area's new pixels, area-sized
+    bool changes;
+  };
+  const Case cases[] = {
+      {"HoleAppears", grid({"....", "....", "...."}), {1, 1, 2, 1}, grid({"#."}), true},
+      {"SamePixelsAgainChangeNothing",
+       grid({"....", ".#..", "...."}),
+       {0, 0, 4, 3},
+       grid({"....", ".#..", "...."}),
+       false},
+      {"HoleMovesWithinTheArea",
+       grid({"......", ".#....", "......"}),
+       {1, 1, 3, 1},
+       grid({"..#"}),
+       true},
+      {"RunsAcrossBothEdgesAreCutThere", grid({"......"}), {2, 0, 2, 1}, grid({"##"}), true},
+      {"RunsBesideTheAreaJoinItsRuns", grid({"#.##.#"}), {2, 0, 2, 1}, grid({".."}), true},
+      {"RowsAlikeAgainFormOneBand",
+       grid({"#...", "..#.", "#..."}),
+       {2, 1, 1, 1},
+       grid({"."}),
+       true},
+      {"AllKeyAreaOnAFullShape",
+       grid({"...", "...", "..."}),
+       {0, 0, 3, 3},
+       grid({"###", "###", "###"}),
+       true},
+      {"AreaPartlyBeyondTheWholeIsCut",
+       grid({"....", "...."}),
+       {2, -1, 3, 2},
+       grid({"###", ".##"}),
+       true},
+      {"EmptyAreaChangesNothing", grid({"..", ".."}), {1, 1, 0, 1}, grid({"#"}), false},
+      {"AreaOutsideChangesNothing", grid({"..", ".."}), {5, 5, 1, 1}, grid({"#"}), false},
+  };
+  for (const Case& c : cases) {
+    const int height = static_cast<int>(c.whole.pixels.size()) / c.whole.width;
+    ShapeRows rows(c.whole.width, height);
+    rows.replace({0, 0, c.whole.width, height}, without_key(c.whole));
+    ASSERT_EQ(rows.rects(), without_key(c.whole)) << c.name;
+
+    EXPECT_EQ(rows.replace(c.area, without_key(c.drawn)), c.changes) << c.name;
+    Grid expected = c.whole;
+    for (int y = 0; y < c.area.height; ++y) {
+      for (int x = 0; x < c.area.width; ++x) {
+        const int wx = c.area.x + x, wy = c.area.y + y;
+        if (wx < 0 || wy < 0 || wx >= c.whole.width || wy >= height) continue;
+        expected.pixels[static_cast<std::size_t>(wy * c.whole.width + wx)] =
+            c.drawn.pixels[static_cast<std::size_t>(y * c.drawn.width + x)];
+      }
+    }
+    EXPECT_EQ(rows.rects(), without_key(expected)) << c.name;
+  }
+}
+
+TEST(ShapeRows, EqualWhenTheyHoldTheSameShape) {
+  ShapeRows a(3, 2), b(3, 2);
+  a.replace({0, 0, 3, 2}, {{0, 0, 3, 2}});
+  b.replace({0, 0, 3, 1}, {{0, 0, 3, 1}});
+  EXPECT_NE(a, b);
+  b.replace({0, 1, 3, 1}, {{0, 0, 1, 1}, {1, 0, 2, 1}});  // the same row in two pieces
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, ShapeRows(3, 3)) << "another size";
+}
+
+TEST(Damage, AreasThatOverlapOrTouchMergeOthersStayApart) {
+  struct Case {
+    const char* name;
+    std::vector<ShapeRect> added;
+    std::vector<ShapeRect> areas;
+  };
+  const Case cases[] = {
+      {"Apart", {{0, 0, 2, 2}, {5, 5, 1, 1}}, {{0, 0, 2, 2}, {5, 5, 1, 1}}},
+      {"Overlapping", {{0, 0, 2, 2}, {1, 1, 2, 2}}, {{0, 0, 3, 3}}},
+      {"SharingAnEdge", {{0, 0, 2, 2}, {2, 0, 1, 1}}, {{0, 0, 3, 2}}},
+      {"OneBridgesTwo", {{0, 0, 1, 1}, {4, 0, 1, 1}, {1, 0, 3, 1}}, {{0, 0, 5, 1}}},
+      {"GrowsIntoAThird", {{0, 0, 1, 1}, {3, 3, 1, 1}, {1, 1, 2, 2}}, {{0, 0, 4, 4}}},
+      {"EmptyAddsNothing", {{0, 0, 1, 1}, {5, 5, 0, 3}, {7, 7, 3, 0}}, {{0, 0, 1, 1}}},
+      {"BeyondTheMostAllMerge",
+       {{0, 0, 1, 1}, {4, 0, 1, 1}, {8, 0, 1, 1}, {0, 9, 1, 1}},
+       {{0, 0, 9, 10}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<ShapeRect> areas;
+    for (const ShapeRect& rect : c.added) add_damage(areas, rect, 3);
+    EXPECT_EQ(areas, c.areas) << c.name;
+  }
 }
 
 }  // namespace

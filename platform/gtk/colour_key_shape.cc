@@ -5,8 +5,10 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "platform/error.h"
 #include "platform/event_boundary.h"
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/cairo_ptr.h"
@@ -47,34 +49,103 @@ void ColourKeyShape::set_key(std::optional<std::uint32_t> rgb) {
 }
 
 void ColourKeyShape::schedule() {
-  if (rendering_ || source_ || !(key_ || shaped_)) return;
+  whole_ = true;
+  if (key_ || sent_) start_timer();
+}
+
+void ColourKeyShape::start_timer() {
+  if (rendering_ || source_) return;
   const gint64 wait_us =
       std::max<gint64>(0, last_update_ + kShapeIntervalUs - g_get_monotonic_time());
   source_ = g_timeout_add(static_cast<guint>(wait_us / 1000), on_timeout, this);
 }
 
+void ColourKeyShape::view_drew(GtkWidget* view, cairo_t* cairo) {
+  if (rendering_ || !key_) return;  // the draws of our own offscreen drawing
+  const int scale = gtk_widget_get_scale_factor(client_);
+  // A rectangle of the view's own units, widened to whole units, as device
+  // pixels of the client area.
+  auto add = [&](double x, double y, double width, double height) {
+    const int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
+    int client_x = 0, client_y = 0;
+    if (!gtk_widget_translate_coordinates(view, client_, left, top, &client_x, &client_y)) return;
+    const int columns = static_cast<int>(std::ceil(x + width)) - left;
+    const int rows = static_cast<int>(std::ceil(y + height)) - top;
+    add_damage(damage_, {client_x * scale, client_y * scale, columns * scale, rows * scale});
+  };
+  CairoRectangleListPtr clip(cairo_copy_clip_rectangle_list(cairo));
+  if (clip->status == CAIRO_STATUS_SUCCESS) {
+    for (int i = 0; i < clip->num_rectangles; ++i) {
+      const cairo_rectangle_t& r = clip->rectangles[i];
+      add(r.x, r.y, r.width, r.height);
+    }
+  } else {
+    double left = 0, top = 0, right = 0, bottom = 0;
+    cairo_clip_extents(cairo, &left, &top, &right, &bottom);
+    add(left, top, right - left, bottom - top);
+  }
+  if (!damage_.empty()) start_timer();
+}
+
 gboolean ColourKeyShape::on_timeout(gpointer data) {
   auto* self = static_cast<ColourKeyShape*>(data);
   self->source_ = 0;
-  run_guarded([&] { self->update(); });
+  run_guarded([&] { self->refresh(); });
   return G_SOURCE_REMOVE;
 }
 
 std::size_t ColourKeyShape::update() {
+  whole_ = true;
+  return refresh();
+}
+
+std::size_t ColourKeyShape::refresh() {
   last_update_ = g_get_monotonic_time();
   if (!gtk_widget_get_realized(GTK_WIDGET(window_))) return 0;
   if (!key_) {
-    if (shaped_) apply(nullptr);
+    damage_.clear();
+    set_shape(nullptr);
     return 0;
   }
   if (!gtk_widget_is_drawable(client_)) return 0;
-  // Drawn in device pixels, as the X shapes count them: at a desktop scale
+  // Found in device pixels, as the X shapes count them: at a desktop scale
   // the pages are drawn finer than the layout's units.
   const int scale = gtk_widget_get_scale_factor(client_);
   const int width = gtk_widget_get_allocated_width(client_) * scale;
   const int height = gtk_widget_get_allocated_height(client_) * scale;
-  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  const bool whole =
+      whole_ || rows_.width() != width || rows_.height() != height || rows_scale_ != scale;
+  if (whole) {
+    rows_ = ShapeRows(width, height);
+    rows_scale_ = scale;
+    damage_.assign(1, ShapeRect{0, 0, width, height});
+  }
+  whole_ = false;
+  bool changed = false;
+  try {
+    for (const ShapeRect& area : std::exchange(damage_, {}))
+      changed |= find_key_in(clip_to(area, width, height), scale);
+  } catch (...) {
+    whole_ = true;  // the parts not found are no longer known
+    throw;
+  }
+  // Parts found again as they were: the window has this shape already.
+  if (!whole && !changed && sent_ && sent_on_ == gtk_widget_get_window(GTK_WIDGET(window_)))
+    return sent_->size();
+  std::vector<ShapeRect> rects = rows_.rects();
+  set_shape(&rects);
+  return sent_->size();
+}
+
+bool ColourKeyShape::find_key_in(const ShapeRect& area, int scale) {
+  if (area.width <= 0 || area.height <= 0) return false;
+  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.width, area.height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    throw Error("finding the colour key's shape", "there is not enough memory for it");
+  // Layout units at the scale, offset so that the area's corner is the
+  // surface's first pixel: what lies beyond it is never drawn.
   cairo_surface_set_device_scale(surface.get(), scale, scale);
+  cairo_surface_set_device_offset(surface.get(), -area.x, -area.y);
   {
     CairoPtr cairo(cairo_create(surface.get()));
     rendering_ = true;
@@ -85,10 +156,23 @@ std::size_t ColourKeyShape::update() {
   const auto* pixels =
       reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
   const int stride = cairo_image_surface_get_stride(surface.get()) / 4;
-  std::vector<ShapeRect> rects = shape_without_key(pixels, width, height, stride, *key_);
-  apply(&rects);
-  return rects.size();
+  return rows_.replace(area, shape_without_key(pixels, area.width, area.height, stride, *key_));
 }
+
+void ColourKeyShape::set_shape(std::vector<ShapeRect>* rects) {
+  GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
+  if (!rects) {
+    if (sent_) apply(nullptr);
+    sent_.reset();
+    return;
+  }
+  if (sent_ && sent_on_ == window && *sent_ == *rects) return;
+  apply(rects);
+  sent_ = std::move(*rects);
+  sent_on_ = window;
+}
+
+// ---- the X server's side: the one place that sends shape requests ----
 
 // A new shape is first composed on a window of its own that nobody sees, in
 // as many requests as it takes; then it replaces the window's shapes in three
@@ -97,11 +181,7 @@ std::size_t ColourKeyShape::update() {
 // drawn pixel taking input at every moment: input grows to old and new, the
 // drawn shape becomes the new one, then input follows it.
 void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
-  if (applier_) {
-    applier_->apply(rects);
-    shaped_ = rects != nullptr;
-    return;
-  }
+  if (applier_) return applier_->apply(rects);
   GdkDisplay* gdk_display = gdk_display_get_default();
   Display* display = x_display();
   const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window_)));
@@ -111,7 +191,6 @@ void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
     XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
     gdk_x11_display_ungrab(gdk_display);
     XFlush(display);
-    shaped_ = false;
     return;
   }
   const Window composed = scratch_window();
@@ -137,7 +216,6 @@ void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
   XShapeCombineShape(display, xid, ShapeInput, 0, 0, composed, ShapeBounding, ShapeSet);
   gdk_x11_display_ungrab(gdk_display);
   XFlush(display);
-  shaped_ = true;
 }
 
 unsigned long ColourKeyShape::scratch_window() {

@@ -6,7 +6,11 @@
 // area in device pixels (at any desktop scale), keeping the shapes up to
 // date while the views draw (at most every 100 ms), shapes of any number of
 // rectangles, and changing both shapes in step, so that no other client
-// sees one changed and not the other.
+// sees one changed and not the other. The work follows what changed: the
+// shape is kept row by row, a view that drew has only the part it drew
+// found again, and the window's shape is set only when it differs from the
+// one it has. Finding the key is plain cairo and GTK; apply() alone speaks
+// to the X server.
 // It does not handle: painting. The window paints its client area; while
 // rendering() holds it paints pictures with paint_picture_key() instead.
 // Nor displays without X shapes: there a ShapeApplier (shape_applier.h)
@@ -45,25 +49,50 @@ class ColourKeyShape {
   std::optional<std::uint32_t> key() const { return key_; }
   /// True while the client area is being drawn for the shape.
   bool rendering() const { return rendering_; }
-  /// Something in the client area drew or moved: the shapes follow soon.
+  /// Something in the client area changed or moved (its size, background,
+  /// pictures): the whole shape is found again soon.
   void schedule();
-  /// Recomputes and applies the shapes now; returns the number of rectangles
-  /// that make them (none while no key is set). The requests are sent;
-  /// another client sees them after a round trip of ours.
+  /// `view`, a child of the client area, drew with `cairo`: the part its
+  /// clip let through is found again soon, the rest of the shape is kept.
+  void view_drew(GtkWidget* view, cairo_t* cairo);
+  /// Finds the whole shape again now and applies it when it differs from the
+  /// window's; returns the number of rectangles that make it (none while no
+  /// key is set). The requests are sent; another client sees them after a
+  /// round trip of ours.
   std::size_t update();
 
  private:
   static gboolean on_timeout(gpointer self);
+  // Runs refresh() soon: at once, or 100 ms after the last time.
+  void start_timer();
+  // Finds again what changed since the last time and applies the shape when
+  // it differs from the window's; returns its number of rectangles.
+  std::size_t refresh();
+  // Draws `area` of the client area (device pixels) offscreen and puts its
+  // shape in rows_; returns whether that changed it.
+  bool find_key_in(const ShapeRect& area, int scale);
+  // The window's shape becomes `rects`, or with null its whole self. Sent
+  // only when it differs from the shape the window has.
+  void set_shape(std::vector<ShapeRect>* rects);
+  // Sends the X requests that make `rects` (or with null the whole window)
+  // the window's bounding and input shapes.
   void apply(const std::vector<ShapeRect>* rects);
   unsigned long scratch_window();
 
   GtkWindow* window_;
   GtkWidget* client_;
   std::optional<std::uint32_t> key_;
-  bool shaped_ = false;
   bool rendering_ = false;
   guint source_ = 0;
   gint64 last_update_ = 0;
+  // The shape of the client area as last found, in device pixels at rows_scale_.
+  ShapeRows rows_;
+  int rows_scale_ = 0;
+  bool whole_ = true;              // all of rows_ must be found again
+  std::vector<ShapeRect> damage_;  // device pixels drawn since rows_ was found
+  // The shape the window has, when we set one, and the GDK window it is on.
+  std::optional<std::vector<ShapeRect>> sent_;
+  GdkWindow* sent_on_ = nullptr;
   unsigned long scratch_ = 0;  // X window id, made on first use
   std::unique_ptr<ShapeApplier> applier_;
 };

@@ -290,8 +290,9 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
     throw Error("showing a picture", "there is not enough memory for it");
 }
 
-gboolean GtkWidgetHost::on_child_draw(GtkWidget*, cairo_t*, gpointer self) {
-  static_cast<GtkWidgetHost*>(self)->schedule_shape_update();
+gboolean GtkWidgetHost::on_child_draw(GtkWidget* view, cairo_t* cairo, gpointer self) {
+  auto* host = static_cast<GtkWidgetHost*>(self);
+  if (host->shape_) run_guarded([&] { host->shape_->view_drew(view, cairo); });
   return FALSE;
 }
 

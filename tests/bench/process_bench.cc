@@ -12,6 +12,7 @@
 #include <optional>
 #include <sstream>
 
+#include "demo/content.h"
 #include "demo/site.h"
 #include "generated/build_config.h"
 #include "tests/support/gui_support.h"
@@ -73,24 +74,37 @@ struct Contender {
 const Contender kVelumo{"Velumo", {VELUMO_PROGRAM}};
 const Contender kBaseline{"Baseline", {VELUMO_BASELINE, kWeatherUrl, kRadioUrl}};
 
+// The demo weather page whose sun turns for ever: one 40 x 40 icon animated
+// by CSS, and a weather that does not change within the run.
+std::string turning_sun_page() {
+  std::string page = demo::weather_page(/*change_ms=*/3'600'000);
+  const std::string style =
+      "<style>.now svg { width: 40px; height: 40px; animation: turn 4s linear infinite; }"
+      "@keyframes turn { to { transform: rotate(360deg); } }</style>";
+  page.insert(page.find("</head>"), style);
+  return page;
+}
+
 // The demo site on the built-in ports and a null sound sink, for all runs.
 struct World {
   World() { serve_demo_weather(); }
   void serve_demo_weather() {
-    stalled.reset();
+    own_weather.reset();
     site.reset();
     site.emplace(demo::SitePorts{port_of(kWeatherHost), port_of(kRadioHost)}, 10'000);
   }
   // The weather port's server takes the request and never answers.
-  void stall_weather() {
+  void stall_weather() { serve_weather({.body = "x", .delay = -1ms}); }
+  // The weather port serves `page`; the radio stays the demo site's.
+  void serve_weather(TestPage page) {
     site.reset();
     site.emplace(demo::SitePorts{0, port_of(kRadioHost)}, 10'000);
-    stalled.emplace(port_of(kWeatherHost));
-    stalled->serve(std::string(kWeatherPagePath.substr(0, kWeatherPagePath.find('?'))),
-                   {.body = "x", .delay = -1ms});
+    own_weather.emplace(port_of(kWeatherHost));
+    own_weather->serve(std::string(kWeatherPagePath.substr(0, kWeatherPagePath.find('?'))),
+                       std::move(page));
   }
   std::optional<demo::DemoSite> site;
-  std::optional<TestServer> stalled;
+  std::optional<TestServer> own_weather;
   SoundSink sink;
 };
 World& world() {
@@ -176,6 +190,42 @@ void BM_VelumoCpuWhileThePageStaysBusy(benchmark::State& state) {
   measure_cpu(state, 3s, 10s);
   world().serve_demo_weather();
 }
+
+// The CPU share of the UI process and of all its processes (one core = 100)
+// from 60 s to 90 s after start, while the weather page's sun turns: the
+// cost of a page that keeps drawing, which the colour key must follow.
+void BM_CpuWhileTheSunTurns(benchmark::State& state, const Contender* who) {
+  world().serve_weather({.body = turning_sun_page()});
+  for (auto _ : state) {
+    Run run(*who);
+    pump_for(60s - std::chrono::milliseconds(static_cast<int>(run.startup * 1000)));
+    const pid_t ui = run.program->pid();
+    const double ui_before = cpu_seconds(ui);
+    std::map<pid_t, double> all_before;
+    for (pid_t member : process_tree(ui)) all_before[member] = cpu_seconds(member);
+    constexpr auto kLength = 30s;
+    pump_for(kLength);
+    double all = 0;
+    for (pid_t member : process_tree(ui)) {
+      const auto before = all_before.find(member);
+      all += cpu_seconds(member) - (before == all_before.end() ? 0 : before->second);
+    }
+    state.SetIterationTime(static_cast<double>(kLength.count()));
+    state.counters["ui_cpu_percent"] = (cpu_seconds(ui) - ui_before) / kLength.count() * 100;
+    state.counters["all_cpu_percent"] = all / kLength.count() * 100;
+  }
+  world().serve_demo_weather();
+}
+BENCHMARK_CAPTURE(BM_CpuWhileTheSunTurns, Baseline, &kBaseline)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_CpuWhileTheSunTurns, Velumo, &kVelumo)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->Unit(benchmark::kSecond);
 
 BENCHMARK(BM_VelumoCpuAfterTheFirstMinute)
     ->UseManualTime()

@@ -235,6 +235,22 @@ int WindowBelow::presses() {
   return presses_;
 }
 
+ShapeWatch::ShapeWatch(XWindow window) : window_(window) {
+  int error_base = 0;
+  if (!XShapeQueryExtension(probe_.display(), &event_base_, &error_base))
+    throw std::runtime_error("the X server has no SHAPE extension");
+  XShapeSelectInput(probe_.display(), window_, ShapeNotifyMask);
+  probe_.sync();
+}
+
+int ShapeWatch::changes() {
+  probe_.sync();
+  XEvent event;
+  while (XCheckTypedWindowEvent(probe_.display(), window_, event_base_ + ShapeNotify, &event))
+    ++changes_;
+  return changes_;
+}
+
 long XProbe::window_pid(XWindow window) {
   Atom type = None;
   int format = 0;

@@ -123,6 +123,22 @@ class WindowBelow {
   int presses_ = 0;
 };
 
+/// Counts the changes to a window's shapes that the X server announces to
+/// other clients (ShapeNotify events, one for every shape request, whether
+/// or not it changed the shape), from its making on.
+class ShapeWatch {
+ public:
+  explicit ShapeWatch(XWindow window);
+  /// Changes announced so far, after a round trip.
+  int changes();
+
+ private:
+  XProbe probe_;
+  XWindow window_;
+  int event_base_ = 0;
+  int changes_ = 0;
+};
+
 /// The colour (0xRRGGBB) of pixel (x, y) of the picture file at `path`.
 std::uint32_t picture_pixel(const std::string& path, int x, int y);
 /// Whether two colours differ by at most `tolerance` in each channel.
