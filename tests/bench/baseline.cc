@@ -1,6 +1,8 @@
 // The baseline that whole-process benchmarks compare Velumo with: a bare GTK 3
 // window of the same size holding two default WebKitWebViews that load the
-// same two pages.
+// same two pages. As a bare window built for the same job would, it keeps the
+// radio's view hidden and lets it play by itself, so it plays the same radio
+// as Velumo.
 //   velumo_baseline WEATHER-URL RADIO-URL
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -19,7 +21,12 @@ int main(int argc, char** argv) {
   GtkWidget* fixed = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(window), fixed);
   GtkWidget* weather = webkit_web_view_new();
-  GtkWidget* radio = webkit_web_view_new();
+  WebKitWebsitePolicies* autoplay =
+      webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
+  GtkWidget* radio =
+      GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "website-policies", autoplay, nullptr));
+  g_object_unref(autoplay);
+  gtk_widget_set_no_show_all(radio, TRUE);
   gtk_widget_set_size_request(weather, 161, 129);
   gtk_widget_set_size_request(radio, 305, 153);
   gtk_fixed_put(GTK_FIXED(fixed), weather, 176, 160);

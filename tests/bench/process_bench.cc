@@ -43,6 +43,15 @@ struct Pss {
   double files_mib = 0;
 };
 
+// PSS of one process alone (MiB).
+double pss_of_process(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(smaps, line);) {
+    if (line.starts_with("Pss:")) return std::strtod(line.c_str() + 4, nullptr) / 1024;
+  }
+  return 0;
+}
+
 Pss pss_of(pid_t pid) {
   double total = 0, files = 0;  // KiB
   for (pid_t member : process_tree(pid)) {
@@ -149,6 +158,12 @@ void BM_StartupAndMemory(benchmark::State& state, const Contender* who) {
     const Pss pss = pss_of(run.program->pid());
     state.counters["pss_mib"] = pss.total_mib;
     state.counters["file_pss_mib"] = pss.files_mib;
+    state.counters["ui_pss_mib"] = pss_of_process(run.program->pid());
+    const std::vector<std::string> gl = gl_driver_libraries(run.program->pid());
+    state.counters["ui_gl_libraries"] = static_cast<double>(gl.size());
+    std::string label = "UI maps";
+    for (const std::string& name : gl) label += " " + name;
+    state.SetLabel(gl.empty() ? "UI maps no GL driver" : label);
   }
 }
 BENCHMARK_CAPTURE(BM_StartupAndMemory, Baseline, &kBaseline)

@@ -5,8 +5,10 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace velumo::testing {
 
@@ -22,6 +24,28 @@ std::vector<pid_t> process_tree(pid_t pid) {
   }
   closedir(tasks);
   return found;
+}
+
+std::vector<std::string> gl_driver_libraries(pid_t pid) {
+  static constexpr std::string_view kMarks[] = {"_mesa.so", "_dri.so", "libLLVM", "libgallium"};
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  std::set<std::string> found;
+  for (std::string line; std::getline(maps, line);) {
+    const auto slash = line.rfind('/');
+    if (slash == std::string::npos) continue;
+    const std::string name = line.substr(slash + 1);
+    for (std::string_view mark : kMarks) {
+      if (name.find(mark) != std::string::npos) found.insert(name);
+    }
+  }
+  return {found.begin(), found.end()};
+}
+
+std::vector<std::string> environment_of(pid_t pid) {
+  std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
+  std::vector<std::string> entries;
+  for (std::string entry; std::getline(environ, entry, '\0');) entries.push_back(entry);
+  return entries;
 }
 
 std::string command_name(pid_t pid) {
