@@ -2,8 +2,6 @@
 
 #include <gdk/gdkwayland.h>
 
-#include <utility>
-
 #include "platform/event_boundary.h"
 #include "platform/gtk/cairo_ptr.h"
 
@@ -42,16 +40,14 @@ WaylandShape::WaylandShape(GtkWindow* window, GtkWidget* client)
 
 WaylandShape::~WaylandShape() = default;
 
+// ColourKeyShape hands over a shape only when it differs from the last one,
+// so the redraw asked for here (which draws the pages, which ask for a new
+// shape) ends there.
 void WaylandShape::apply(const std::vector<ShapeRect>* rects) {
-  const bool keyed = rects != nullptr;
-  std::vector<ShapeRect> kept = keyed ? *rects : std::vector<ShapeRect>{};
-  // Redrawn only when the shape changed: the redraw draws the pages, which
-  // asks for a new shape, which must end here.
-  const bool changed = keyed != keyed_ || kept != kept_;
-  keyed_ = keyed;
-  kept_ = std::move(kept);
+  keyed_ = rects != nullptr;
+  kept_ = keyed_ ? *rects : std::vector<ShapeRect>{};
   set_input_region();
-  if (changed) gtk_widget_queue_draw(GTK_WIDGET(window_));
+  gtk_widget_queue_draw(GTK_WIDGET(window_));
 }
 
 gboolean WaylandShape::on_window_draw(GtkWidget* widget, cairo_t* cairo, gpointer self) {
