@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -127,6 +129,8 @@ TEST_F(GtkWidgetHostTest, HiddenWebViewIsNeverShownYetLoads) {
   EXPECT_FALSE(gtk_widget_get_mapped(player.widget()));
 }
 
+constexpr std::array<std::byte, 2> kHuffmanTableMarker{std::byte{0xFF}, std::byte{0xC4}};
+
 // Within JPEG's loss of each channel of `expected`.
 bool looks_like(std::uint32_t pixel, std::uint32_t expected) {
   for (int shift : {0, 8, 16}) {
@@ -154,6 +158,66 @@ TEST_F(GtkWidgetHostTest, PictureFileRewrittenShowsItsNewPixels) {
   write_file(path, jpeg_bytes(400, 300, kReddish));
   host.set_picture(view, host.load_picture(path));
   EXPECT_TRUE(pump_until([&] { return looks_like(shown(), kReddish); })) << std::hex << shown();
+}
+
+// The refresh loads every picture whose word the page holds, in turn, and
+// the last one stays: a run that ends on the file already shown shares its
+// pixels instead of decoding it again, and draws nothing new.
+TEST_F(GtkWidgetHostTest, RunThatEndsOnTheShownFileSharesItsPixels) {
+  constexpr std::uint32_t kBlueish = 0x2050C0, kReddish = 0xC05020;
+  TempDir dir;
+  const std::string shown_path = dir.file("sunny.jpg"), other_path = dir.file("rain.jpg");
+  write_file(shown_path, jpeg_bytes(400, 300, kBlueish));
+  write_file(other_path, jpeg_bytes(400, 300, kReddish));
+  auto pixels_of = [](const std::unique_ptr<Picture>& picture) {
+    return static_cast<const PixbufPicture&>(*picture).pixels().get();
+  };
+  std::unique_ptr<Picture> first = host.load_picture(shown_path);
+  const DecodedPixels* shown_pixels = pixels_of(first);
+  const ViewId view = host.add_picture_view(0, 0, std::move(first));
+  show_and_wait();
+  auto shown = [&] {
+    return probe.screen_pixel(device(kClient.left + 50), device(kClient.top + 50));
+  };
+  ASSERT_TRUE(pump_until([&] { return looks_like(shown(), kBlueish); })) << std::hex << shown();
+
+  for (int run = 0; run < 2; ++run) {
+    host.set_picture(view, host.load_picture(other_path));
+    host.set_picture(view, host.load_picture(other_path));
+    std::unique_ptr<Picture> again = host.load_picture(shown_path);
+    EXPECT_EQ(pixels_of(again), shown_pixels) << "run " << run;
+    host.set_picture(view, std::move(again));
+    pump_for(100ms);
+    EXPECT_TRUE(looks_like(shown(), kBlueish)) << "run " << run << ": " << std::hex << shown();
+  }
+
+  // Given back to the loop, the replaced pictures are let go: the other file
+  // is decoded anew when it is shown.
+  std::unique_ptr<Picture> other = host.load_picture(other_path);
+  host.set_picture(view, std::move(other));
+  EXPECT_TRUE(pump_until([&] { return looks_like(shown(), kReddish); })) << std::hex << shown();
+}
+
+// Pictures are decoded in full when first drawn, yet a JPEG that the decoder
+// refuses is refused when it is loaded, with the decoder's reason, as the
+// refresh expects: the load decodes it at a small size.
+TEST_F(GtkWidgetHostTest, JpegWhoseDataDecodersRefuseIsRefusedAtLoad) {
+  std::vector<std::byte> bytes = jpeg_bytes(400, 300, 0x2050C0);
+  auto table = std::search(bytes.begin(), bytes.end(), kHuffmanTableMarker.begin(),
+                           kHuffmanTableMarker.end());
+  ASSERT_NE(table, bytes.end());
+  // Sixteen code counts that add up to more codes than a table may hold.
+  std::fill_n(table + 5, 16, std::byte{0xFF});
+  TempDir dir;
+  const std::string path = dir.file("broken.jpg");
+  write_file(path, bytes);
+  try {
+    host.load_picture(path);
+    ADD_FAILURE() << "a JPEG with a broken Huffman table loaded";
+  } catch (const Error& error) {
+    EXPECT_EQ(error.action(), "loading picture " + path);
+    EXPECT_THAT(error.reason(), HasSubstr("Huffman"));
+  }
 }
 
 TEST(Assets, NoPictureHoldsThePixelOfTheKeyColour) {

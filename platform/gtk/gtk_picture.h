@@ -26,13 +26,15 @@ namespace velumo::gtk {
 
 using namespace velumo::glib;
 
-/// Pixels decoded by gdk-pixbuf, shared by every picture loaded from the same
-/// unchanged file. The first time they are painted on a window they move into
-/// an X pixmap and the pixbuf is let go: from then on the X server holds them
-/// and each draw is a copy within the server.
+/// The pixels of a checked JPEG picture, shared by every picture loaded from
+/// the same unchanged file. They are decoded when first needed: a picture
+/// that is replaced before it is ever drawn costs its file's bytes only. The
+/// first time they are painted on a window they move into an X pixmap, and
+/// the bytes and the decoded pixels are let go: from then on the X server
+/// holds them and each draw is a copy within the server.
 class DecodedPixels {
  public:
-  explicit DecodedPixels(GObjectPtr<GdkPixbuf> pixbuf);
+  DecodedPixels(std::vector<std::byte> jpeg, int width, int height);
   /// The pixels as a surface of `window`'s kind, made on the first call;
   /// null when memory runs out.
   cairo_surface_t* surface(GdkWindow* window);
@@ -48,6 +50,11 @@ class DecodedPixels {
     std::vector<ShapeRect> rects;
   };
 
+  /// The decoded pixels, decoded now if they are not yet; null when that
+  /// fails (memory ran out).
+  GdkPixbuf* pixbuf();
+
+  std::vector<std::byte> jpeg_;
   GObjectPtr<GdkPixbuf> pixbuf_;
   CairoSurfacePtr surface_;
   std::optional<Coloured> coloured_;
@@ -55,7 +62,7 @@ class DecodedPixels {
   int height_;
 };
 
-/// A picture decoded by gdk-pixbuf.
+/// A picture decoded by gdk-pixbuf when it is first needed.
 class PixbufPicture : public Picture {
  public:
   explicit PixbufPicture(std::shared_ptr<DecodedPixels> pixels) : pixels_(std::move(pixels)) {}
@@ -67,14 +74,16 @@ class PixbufPicture : public Picture {
   std::shared_ptr<DecodedPixels> pixels_;
 };
 
-/// Decodes JPEG bytes; `name` names them in the error thrown when that fails.
-/// Refuses pictures too large to hold before it allocates them.
+/// Checks JPEG bytes as a whole decode would, decoding them at an eighth of
+/// their size, and keeps them for the whole decode; `name` names them in the
+/// error thrown when that fails. Refuses pictures too large to hold before
+/// it allocates them.
 std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
                                            const std::string& name);
 
 /// Loads picture files. A file loaded again while it is unchanged (same
-/// path, device, inode, size and times) shares the pixels decoded the last
-/// time, as long as they are still shown.
+/// path, device, inode, size and times) shares the pixels of its last load,
+/// as long as a picture still holds them.
 class PictureFiles {
  public:
   /// Decodes the JPEG file at `path`; throws velumo::Error when that fails.
@@ -95,7 +104,7 @@ class PictureFiles {
     std::weak_ptr<DecodedPixels> pixels;
   };
 
-  std::optional<RecentPicture> recent_;
+  std::vector<RecentPicture> recent_;  // pruned of pixels no picture holds
 };
 
 }  // namespace velumo::gtk

@@ -115,6 +115,7 @@ GtkWidgetHost::GtkWidgetHost() {
 
 GtkWidgetHost::~GtkWidgetHost() {
   for (guint source : signal_sources_) g_source_remove(source);
+  if (settle_source_) g_source_remove(settle_source_);
   shape_.reset();
   for (auto& timer : timers_) {
     if (timer->source) g_source_remove(timer->source);
@@ -169,7 +170,7 @@ void GtkWidgetHost::create_window(TextView caption, PixelRect client) {
 ViewId GtkWidgetHost::add_picture_view(int left, int top, std::unique_ptr<Picture> picture) {
   require_window();
   ViewId id = view_ids_.next();
-  pictures_.add(id, PictureView{left, top, nullptr});
+  pictures_.add(id, PictureView{left, top, nullptr, {}});
   set_picture(id, std::move(picture));
   return id;
 }
@@ -365,9 +366,29 @@ std::unique_ptr<Picture> GtkWidgetHost::decode_picture(std::span<const std::byte
 void GtkWidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
   auto& current = pictures_.at(id, "showing a picture").picture;
   auto shown = own_picture<PixbufPicture>(std::move(picture));
-  const bool unchanged = current && shown && current->pixels() == shown->pixels();
+  if (current) replaced_.push_back(std::move(current));
   current = std::move(shown);
-  if (unchanged) return;  // the same file again: nothing on screen changes
+  // Before the window draws again and before any timer.
+  if (!settle_source_)
+    settle_source_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, on_settle_pictures, this, nullptr);
+}
+
+gboolean GtkWidgetHost::on_settle_pictures(gpointer self) {
+  run_guarded([&] { static_cast<GtkWidgetHost*>(self)->settle_pictures(); });
+  return G_SOURCE_REMOVE;
+}
+
+void GtkWidgetHost::settle_pictures() {
+  settle_source_ = 0;
+  bool changed = false;
+  for (auto& [id, view] : pictures_) {
+    std::shared_ptr<DecodedPixels> pixels = view.picture ? view.picture->pixels() : nullptr;
+    if (view.settled.lock() == pixels) continue;  // held until replaced_ is cleared below
+    view.settled = pixels;
+    changed = true;
+  }
+  replaced_.clear();
+  if (!changed) return;  // the same files again: nothing on screen changes
   said_out_of_memory_ = false;
   gtk_widget_queue_draw(fixed_);
   schedule_shape_update();

@@ -100,6 +100,7 @@ class GtkWidgetHost : public WidgetHost {
     int left;
     int top;
     std::unique_ptr<PixbufPicture> picture;
+    std::weak_ptr<DecodedPixels> settled;  // what the window was last asked to draw
   };
   struct TextField {
     GtkWidget* entry;
@@ -115,6 +116,8 @@ class GtkWidgetHost : public WidgetHost {
 
   void require_window() const;
   void schedule_shape_update();
+  void settle_pictures();
+  static gboolean on_settle_pictures(gpointer self);
   void paint(GtkWidget* widget, cairo_t* cairo);
   static gboolean on_draw(GtkWidget* widget, cairo_t* cairo, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
@@ -132,6 +135,12 @@ class GtkWidgetHost : public WidgetHost {
   ViewIds view_ids_;
   ViewRegistry<PictureView> pictures_{"picture view"};
   PictureFiles picture_files_;
+  // Pictures replaced since the program's code last gave the loop back, and
+  // the source that lets them go then. Until it does, a file shown again
+  // shares their pixels: a run that replaces a picture a few times and ends
+  // where it began decodes and draws nothing.
+  std::vector<std::unique_ptr<PixbufPicture>> replaced_;
+  guint settle_source_ = 0;
   bool said_out_of_memory_ = false;  // a picture could not be shown
   ViewRegistry<std::unique_ptr<TextField>> text_fields_{"text field"};
   std::vector<std::unique_ptr<Timer>> timers_;

@@ -234,6 +234,20 @@ CairoSurfacePtr picture_image(GdkPixbuf* pixbuf, cairo_surface_t* source, int wi
   return image;
 }
 
+void picture_rows(GdkPixbuf* pixbuf, cairo_surface_t* source, int first, int count,
+                  cairo_surface_t* strip) {
+  if (pixbuf) {
+    copy_rows(pixbuf, first, count, strip);
+  } else {
+    CairoPtr cairo(cairo_create(strip));
+    cairo_set_source_surface(cairo.get(), source, 0, -first);
+    cairo_set_operator(cairo.get(), CAIRO_OPERATOR_SOURCE);
+    cairo_rectangle(cairo.get(), 0, 0, cairo_image_surface_get_width(strip), count);
+    cairo_fill(cairo.get());
+  }
+  cairo_surface_flush(strip);
+}
+
 CairoSurfacePtr picture_surface(GdkWindow* window, GdkPixbuf* pixbuf) {
   const int width = gdk_pixbuf_get_width(pixbuf);
   const int height = gdk_pixbuf_get_height(pixbuf);
