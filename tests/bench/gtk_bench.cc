@@ -82,13 +82,15 @@ void BM_PlayDemoWeatherPage(benchmark::State& state) {
 BENCHMARK(BM_PlayDemoWeatherPage)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 // The same when the weather has just changed: the matching picture is no
-// longer shown, so it is read and decoded again.
+// longer shown, so it is read and checked again (decoded at an eighth of its
+// size; the whole decode waits for the window's next draw).
 void BM_PlayDemoWeatherPageAfterAChange(benchmark::State& state) {
   Window window({.body = demo::weather_page()});
   for (auto _ : state) {
     state.PauseTiming();
     window.host.set_picture(window.back,
                             window.host.decode_picture(assets::default_backdrop(), "default"));
+    window.host.process_pending_events();  // lets the picture replaced go
     state.ResumeTiming();
     play(window.host, {*window.web, window.txt, window.back});
   }

@@ -43,18 +43,9 @@ struct Pss {
   double files_mib = 0;
 };
 
-// PSS of one process alone (MiB).
-double pss_of_process(pid_t pid) {
-  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  for (std::string line; std::getline(smaps, line);) {
-    if (line.starts_with("Pss:")) return std::strtod(line.c_str() + 4, nullptr) / 1024;
-  }
-  return 0;
-}
-
-Pss pss_of(pid_t pid) {
+Pss pss_of_members(const std::vector<pid_t>& members) {
   double total = 0, files = 0;  // KiB
-  for (pid_t member : process_tree(pid)) {
+  for (pid_t member : members) {
     std::ifstream smaps("/proc/" + std::to_string(member) + "/smaps");
     bool file = false;
     for (std::string line; std::getline(smaps, line);) {
@@ -74,6 +65,8 @@ Pss pss_of(pid_t pid) {
   }
   return {total / 1024, files / 1024};
 }
+
+Pss pss_of(pid_t pid) { return pss_of_members(process_tree(pid)); }
 
 struct Contender {
   const char* title;
@@ -158,7 +151,9 @@ void BM_StartupAndMemory(benchmark::State& state, const Contender* who) {
     const Pss pss = pss_of(run.program->pid());
     state.counters["pss_mib"] = pss.total_mib;
     state.counters["file_pss_mib"] = pss.files_mib;
-    state.counters["ui_pss_mib"] = pss_of_process(run.program->pid());
+    const Pss ui = pss_of_members({run.program->pid()});
+    state.counters["ui_pss_mib"] = ui.total_mib;
+    state.counters["ui_file_pss_mib"] = ui.files_mib;
     const std::vector<std::string> gl = gl_driver_libraries(run.program->pid());
     state.counters["ui_gl_libraries"] = static_cast<double>(gl.size());
     std::string label = "UI maps";
