@@ -368,7 +368,7 @@ void GtkWidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
   auto shown = own_picture<PixbufPicture>(std::move(picture));
   if (current) replaced_.push_back(std::move(current));
   current = std::move(shown);
-  // Before the window draws again and before any timer.
+  // Once the program's code gives the loop back, before the window draws.
   if (!settle_source_)
     settle_source_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, on_settle_pictures, this, nullptr);
 }
