@@ -219,21 +219,6 @@ CairoSurfacePtr pixmap_surface(GdkWindow* window, int width, int height) {
 
 }  // namespace
 
-CairoSurfacePtr picture_image(GdkPixbuf* pixbuf, cairo_surface_t* source, int width, int height) {
-  CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  if (pixbuf) {
-    copy_rows(pixbuf, 0, height, image.get());
-  } else {
-    CairoPtr cairo(cairo_create(image.get()));
-    cairo_set_source_surface(cairo.get(), source, 0, 0);
-    cairo_set_operator(cairo.get(), CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cairo.get());
-  }
-  cairo_surface_flush(image.get());
-  return image;
-}
-
 void picture_rows(GdkPixbuf* pixbuf, cairo_surface_t* source, int first, int count,
                   cairo_surface_t* strip) {
   if (pixbuf) {
@@ -246,6 +231,13 @@ void picture_rows(GdkPixbuf* pixbuf, cairo_surface_t* source, int first, int cou
     cairo_fill(cairo.get());
   }
   cairo_surface_flush(strip);
+}
+
+CairoSurfacePtr picture_image(GdkPixbuf* pixbuf, cairo_surface_t* source, int width, int height) {
+  CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
+  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+  picture_rows(pixbuf, source, 0, height, image.get());
+  return image;
 }
 
 CairoSurfacePtr picture_surface(GdkWindow* window, GdkPixbuf* pixbuf) {
