@@ -233,17 +233,22 @@ void picture_rows(GdkPixbuf* pixbuf, cairo_surface_t* source, int first, int cou
   cairo_surface_flush(strip);
 }
 
-CairoSurfacePtr picture_image(GdkPixbuf* pixbuf, cairo_surface_t* source, int width, int height) {
+namespace {
+
+// A plain image surface holding `pixbuf` whole; null when memory runs out.
+CairoSurfacePtr picture_image(GdkPixbuf* pixbuf, int width, int height) {
   CairoSurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height));
   if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
-  picture_rows(pixbuf, source, 0, height, image.get());
+  picture_rows(pixbuf, nullptr, 0, height, image.get());
   return image;
 }
+
+}  // namespace
 
 CairoSurfacePtr picture_surface(GdkWindow* window, GdkPixbuf* pixbuf) {
   const int width = gdk_pixbuf_get_width(pixbuf);
   const int height = gdk_pixbuf_get_height(pixbuf);
-  if (!window || !GDK_IS_X11_WINDOW(window)) return picture_image(pixbuf, nullptr, width, height);
+  if (!window || !GDK_IS_X11_WINDOW(window)) return picture_image(pixbuf, width, height);
   // An X error would end the program: a pixmap the server cannot hold is
   // found here, within one round trip, and left for a plain surface.
   GdkDisplay* display = gdk_window_get_display(window);
@@ -256,7 +261,7 @@ CairoSurfacePtr picture_surface(GdkWindow* window, GdkPixbuf* pixbuf) {
   gdk_x11_display_error_trap_push(display);
   surface.reset();
   gdk_x11_display_error_trap_pop_ignored(display);
-  return picture_image(pixbuf, nullptr, width, height);
+  return picture_image(pixbuf, width, height);
 }
 
 }  // namespace velumo::gtk

@@ -26,10 +26,6 @@ using namespace velumo::glib;
 /// runs out here too.
 CairoSurfacePtr picture_surface(GdkWindow* window, GdkPixbuf* pixbuf);
 
-/// A plain image surface (CAIRO_FORMAT_RGB24) holding a picture whole, from
-/// `pixbuf` or else read back from `source`; null when memory runs out.
-CairoSurfacePtr picture_image(GdkPixbuf* pixbuf, cairo_surface_t* source, int width, int height);
-
 /// Rows [first, first + count) of a picture into the top of `strip` (a plain
 /// image surface, CAIRO_FORMAT_RGB24, as wide and at least `count` rows
 /// high), from `pixbuf` or else read back from `source`.
