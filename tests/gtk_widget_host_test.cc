@@ -182,12 +182,18 @@ TEST_F(GtkWidgetHostTest, RunThatEndsOnTheShownFileSharesItsPixels) {
   ASSERT_TRUE(pump_until([&] { return looks_like(shown(), kBlueish); })) << std::hex << shown();
 
   for (int run = 0; run < 2; ++run) {
-    host.set_picture(view, host.load_picture(other_path));
+    std::unique_ptr<Picture> other = host.load_picture(other_path);
+    const std::weak_ptr<DecodedPixels> other_pixels =
+        static_cast<const PixbufPicture&>(*other).pixels();
+    host.set_picture(view, std::move(other));
     host.set_picture(view, host.load_picture(other_path));
     std::unique_ptr<Picture> again = host.load_picture(shown_path);
     EXPECT_EQ(pixels_of(again), shown_pixels) << "run " << run;
     host.set_picture(view, std::move(again));
-    pump_for(100ms);
+    // Once the loop has let the replaced pictures go, whatever the window
+    // was asked to draw has been asked for; a round trip brings it out.
+    ASSERT_TRUE(pump_until([&] { return other_pixels.expired(); })) << "run " << run;
+    gdk_display_sync(gdk_display_get_default());
     EXPECT_TRUE(looks_like(shown(), kBlueish)) << "run " << run << ": " << std::hex << shown();
   }
 
