@@ -148,6 +148,10 @@ void BM_StartupAndMemory(benchmark::State& state, const Contender* who) {
     state.SetIterationTime(run.startup);
     state.counters["startup_ms"] = run.startup * 1000;
     pump_for(20s);  // both pages loaded, the radio playing
+    // Whether the radio is heard at all: a contender whose radio stays
+    // silent is measured without the sound path, and its figures are not
+    // comparable.
+    state.counters["radio_rms"] = world().sink.recent_rms(1.0);
     const Pss pss = pss_of(run.program->pid());
     state.counters["pss_mib"] = pss.total_mib;
     state.counters["file_pss_mib"] = pss.files_mib;

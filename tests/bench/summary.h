@@ -50,6 +50,12 @@ inline constexpr Figure kFigures[] = {
      {"BM_StartupAndMemory/Baseline", "file_pss_mib"},
      0,
      0},
+    {"  radio heard meanwhile (RMS of the last second; 0: silent)",
+     "-",
+     {"BM_StartupAndMemory/Velumo", "radio_rms"},
+     {"BM_StartupAndMemory/Baseline", "radio_rms"},
+     0,
+     0},
     {"UI process PSS, both pages loaded, radio playing (MiB)",
      "<= 50 MiB",
      {"BM_StartupAndMemory/Velumo", "ui_pss_mib"},
@@ -199,7 +205,7 @@ class Summary : public benchmark::ConsoleReporter {
         if (base) {
           const double ratio = *value / *base;
           base_text = format(*base);
-          ratio_text = format(ratio);
+          ratio_text = *base != 0 ? format(ratio) : "-";
           met = meets(figure, ratio, *value);
         }
       } else if (value && figure.most == 0) {
