@@ -20,6 +20,12 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 832, 691);
   GtkWidget* fixed = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(window), fixed);
+  // With the engine's default cache model the live stream's response never
+  // reaches the radio page (it is held until the program ends) and the radio
+  // stays silent; the document-viewer model, whose memory cache is off and
+  // which Velumo uses too, lets it play.
+  webkit_web_context_set_cache_model(webkit_web_context_get_default(),
+                                     WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   GtkWidget* weather = webkit_web_view_new();
   WebKitWebsitePolicies* autoplay =
       webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr);
