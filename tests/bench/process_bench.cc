@@ -176,11 +176,12 @@ BENCHMARK_CAPTURE(BM_StartupAndMemory, Velumo, &kVelumo)
     ->Repetitions(5)
     ->Unit(benchmark::kMillisecond);
 
-// Velumo's own CPU share (one core = 100) over `length`, from `from` after
-// its start: one run for each repetition.
-void measure_cpu(benchmark::State& state, std::chrono::seconds from, std::chrono::seconds length) {
+// The UI process's CPU share (one core = 100) over `length`, from `from`
+// after its start: one run for each repetition.
+void measure_cpu(benchmark::State& state, const Contender& who, std::chrono::seconds from,
+                 std::chrono::seconds length) {
   for (auto _ : state) {
-    Run run(kVelumo);
+    Run run(who);
     pump_for(std::chrono::duration_cast<std::chrono::milliseconds>(from) -
              std::chrono::milliseconds(static_cast<int>(run.startup * 1000)));
     const double before = cpu_seconds(run.program->pid());
@@ -188,20 +189,22 @@ void measure_cpu(benchmark::State& state, std::chrono::seconds from, std::chrono
     const double share = (cpu_seconds(run.program->pid()) - before) / length.count();
     state.SetIterationTime(static_cast<double>(length.count()));
     state.counters["cpu_percent"] = share * 100;
+    state.counters["radio_rms"] = world().sink.recent_rms(1.0);
   }
 }
 
-// From 60 s to 120 s after start, radio playing.
-void BM_VelumoCpuAfterTheFirstMinute(benchmark::State& state) {
+// From 60 s to 120 s after start, radio playing: the baseline's too, which
+// shows what the playing radio costs a bare window.
+void BM_CpuWhileTheRadioPlays(benchmark::State& state, const Contender* who) {
   world();
-  measure_cpu(state, 60s, 60s);
+  measure_cpu(state, *who, 60s, 60s);
 }
 
 // For 10 s while the refresh tick waits for a weather page whose server never
 // answers (the first tick falls due at 2 s).
 void BM_VelumoCpuWhileThePageStaysBusy(benchmark::State& state) {
   world().stall_weather();
-  measure_cpu(state, 3s, 10s);
+  measure_cpu(state, kVelumo, 3s, 10s);
   world().serve_demo_weather();
 }
 
@@ -241,7 +244,12 @@ BENCHMARK_CAPTURE(BM_CpuWhileTheSunTurns, Velumo, &kVelumo)
     ->Repetitions(3)
     ->Unit(benchmark::kSecond);
 
-BENCHMARK(BM_VelumoCpuAfterTheFirstMinute)
+BENCHMARK_CAPTURE(BM_CpuWhileTheRadioPlays, Baseline, &kBaseline)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_CpuWhileTheRadioPlays, Velumo, &kVelumo)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)

@@ -28,7 +28,8 @@ struct Figure {
   Source velumo;
   Source baseline;       // {nullptr}: not compared with the baseline
   double most;           // the goal: the value (or the ratio, with a baseline) at most
-  double most_absolute;  // a second, absolute bound on the value; 0: none
+  double most_absolute;  // an absolute bound on the value, beside the ratio's
+                         // (below it) or alone (at most it); 0: none
 };
 
 inline constexpr Figure kFigures[] = {
@@ -76,9 +77,15 @@ inline constexpr Figure kFigures[] = {
      0},
     {"CPU of the UI process 60-120 s, radio playing (%)",
      "<= 0.5 %",
-     {"BM_VelumoCpuAfterTheFirstMinute", "cpu_percent"},
-     {nullptr, nullptr},
-     0.5,
+     {"BM_CpuWhileTheRadioPlays/Velumo", "cpu_percent"},
+     {"BM_CpuWhileTheRadioPlays/Baseline", "cpu_percent"},
+     0,
+     0.5},
+    {"  radio heard at the end (RMS of the last second; 0: silent)",
+     "-",
+     {"BM_CpuWhileTheRadioPlays/Velumo", "radio_rms"},
+     {"BM_CpuWhileTheRadioPlays/Baseline", "radio_rms"},
+     0,
      0},
     {"CPU of the UI process 60-90 s, weather icon turning (%)",
      "<= 1.1 x baseline",
@@ -224,7 +231,8 @@ class Summary : public benchmark::ConsoleReporter {
   // Whether a figure compared with the baseline meets its goal; with two
   // bounds, which of them it meets when not both.
   static std::string meets(const Figure& figure, double ratio, double value) {
-    if (figure.most == 0) return "for reference";
+    if (figure.most == 0 && figure.most_absolute == 0) return "for reference";
+    if (figure.most == 0) return value <= figure.most_absolute ? "yes" : "no";
     const bool ratio_met = ratio <= figure.most;
     if (figure.most_absolute == 0) return ratio_met ? "yes" : "no";
     const bool bound_met = value < figure.most_absolute;
