@@ -288,11 +288,18 @@ long XProbe::window_pid(XWindow window) {
 }
 
 XWindow XProbe::find_window(const std::string& title, long pid) {
+  return find_window_in(DefaultRootWindow(display_), title, pid, 0);
+}
+
+// A window manager that reparents puts each top-level window in a frame of
+// its own, a few levels below the root.
+XWindow XProbe::find_window_in(XWindow parent_window, const std::string& title, long pid,
+                               int depth) {
+  constexpr int kDeepestFrame = 3;
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   XWindow found = 0;
-  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
-    return 0;
+  if (!XQueryTree(display_, parent_window, &root, &parent, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, children[i], &attributes) ||
@@ -302,6 +309,8 @@ XWindow XProbe::find_window(const std::string& title, long pid) {
     if (XFetchName(display_, children[i], &name) && name) {
       if (title == name && (pid < 0 || window_pid(children[i]) == pid)) found = children[i];
       XFree(name);
+    } else if (depth < kDeepestFrame) {
+      found = find_window_in(children[i], title, pid, depth + 1);
     }
   }
   if (children) XFree(children);

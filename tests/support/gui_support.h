@@ -110,6 +110,8 @@ class XProbe {
   _XDisplay* display() const { return display_; }
 
  private:
+  XWindow find_window_in(XWindow parent, const std::string& title, long pid, int depth);
+
   _XDisplay* display_;
 };
 
