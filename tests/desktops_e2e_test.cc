@@ -141,7 +141,7 @@ class DesktopTest : public VelumoTest, public ::testing::WithParamInterface<Desk
   void expect_click_through(std::pair<int, int> hole) {
     click(kPicture);
     click(hole);
-    EXPECT_TRUE(pump_until([&] { return presses() > 0; })) << "Velumo took the click on the hole";
+    ASSERT_TRUE(pump_until([&] { return presses() > 0; })) << "Velumo took the click on the hole";
     EXPECT_EQ(presses(), 1) << "the click on the picture went through";
   }
 

@@ -95,7 +95,11 @@ class GtkWidgetHostTest : public ::testing::Test {
   // Shows the window and waits until it stands at its place on the screen.
   void show_and_wait() {
     GtkPlatform::show(host);
-    ASSERT_TRUE(pump_until([&] { return GtkPlatform::client_on_screen(host) == kClient; }));
+    ASSERT_TRUE(pump_until([&] { return GtkPlatform::client_on_screen(host) == kClient; }))
+        << "the client area stands at " << GtkPlatform::client_on_screen(host).left << ", "
+        << GtkPlatform::client_on_screen(host).top << ", "
+        << GtkPlatform::client_on_screen(host).width << " x "
+        << GtkPlatform::client_on_screen(host).height;
   }
 
   void turn_on_colour_key() { set_colour_key(host, user32, kKey); }

@@ -265,6 +265,7 @@ void GtkWidgetHost::show() {
 // the program wants it.
 void GtkWidgetHost::place_window() {
   GtkWidget* window = GTK_WIDGET(window_);
+  gtk_widget_realize(window);  // places within it are counted from its surface
   GtkRequisition natural{};
   gtk_widget_get_preferred_size(window, nullptr, &natural);
   GtkAllocation allocation{0, 0, natural.width, natural.height};

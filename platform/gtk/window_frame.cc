@@ -4,10 +4,17 @@
 
 namespace velumo::gtk {
 
+// A child of a top-level window is allocated in the window's own
+// coordinates, realized or not.
 cairo_rectangle_int_t client_place(GtkWidget* window, GtkWidget* client) {
-  int x = 0, y = 0;
-  gtk_widget_translate_coordinates(client, window, 0, 0, &x, &y);
-  return {x, y, gtk_widget_get_allocated_width(client), gtk_widget_get_allocated_height(client)};
+  if (gtk_widget_get_parent(client) != window) {
+    int x = 0, y = 0;
+    gtk_widget_translate_coordinates(client, window, 0, 0, &x, &y);
+    return {x, y, gtk_widget_get_allocated_width(client), gtk_widget_get_allocated_height(client)};
+  }
+  GtkAllocation place;
+  gtk_widget_get_allocation(client, &place);
+  return place;
 }
 
 void add_frame(cairo_region_t* region, GtkWidget* window, GtkWidget* client) {
