@@ -193,8 +193,12 @@ void ColourKeyShape::set_shape(std::vector<ShapeRect>* rects) {
 // no other client ever sees a half-made shape, or the bounding and input
 // shapes out of step. The order keeps every drawn pixel taking input at
 // every moment: input grows to old and new, the drawn shape becomes the new
-// one, then input follows it. Last, GTK is given the same input region: it
-// sets its own for the frame whenever the frame changes, and keeps ours in it.
+// one, then input follows it. First, GTK is given the same input region: it
+// sets its own for the frame whenever the frame changes, and keeps ours in it
+// (in the layout's units: at a desktop scale a unit takes input where any of
+// its pixels stays; the X server meets the input shape with the drawn one,
+// so only the drawn pixels take input all the same). With no key, GTK's
+// region alone is the input shape again.
 void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
   if (applier_) return applier_->apply(rects);
   GtkWidget* window = GTK_WIDGET(window_);
@@ -202,12 +206,11 @@ void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
   GdkDisplay* gdk_display = gdk_display_get_default();
   Display* display = x_display();
   const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(window));
+  keep_input(window, client_, rects, scale);
   if (!rects) {
     gdk_x11_display_grab(gdk_display);
-    XShapeCombineMask(display, xid, ShapeInput, 0, 0, None, ShapeSet);
     XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
     gdk_x11_display_ungrab(gdk_display);
-    keep_input(window, client_, nullptr, scale);
     XFlush(display);
     return;
   }
@@ -247,7 +250,6 @@ void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
   XShapeCombineShape(display, xid, ShapeBounding, 0, 0, composed, ShapeBounding, ShapeSet);
   XShapeCombineShape(display, xid, ShapeInput, 0, 0, composed, ShapeBounding, ShapeSet);
   gdk_x11_display_ungrab(gdk_display);
-  keep_input(window, client_, rects, scale);
   XFlush(display);
 }
 
