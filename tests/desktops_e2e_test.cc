@@ -80,7 +80,7 @@ class DesktopTest : public VelumoTest, public ::testing::WithParamInterface<Desk
   // to stand, on Wayland where the compositor put it.
   void start(const std::string& page) {
     weather->serve(kWeatherPath, {.body = page});
-    velumo.emplace(kProgram, not_this_display());
+    velumo.emplace(kProgram, not_this_display(), with_hosts({}));
     if (desktop->wayland()) {
       ASSERT_TRUE(pump_until(
           [&] {
