@@ -12,6 +12,7 @@ namespace velumo::testing {
 namespace {
 
 constexpr char kMutterSocket[] = "velumo-test-mutter";
+constexpr char kKwinSocket[] = "velumo-test-kwin";
 constexpr std::uint32_t kWestonBackground = 0x202020;
 constexpr auto kReadyWithin = std::chrono::seconds(60);
 
@@ -74,6 +75,7 @@ std::string desktop_name(DesktopKind kind) {
     case DesktopKind::gnome_x11: return "GnomeX11";
     case DesktopKind::plasma_x11: return "PlasmaX11";
     case DesktopKind::gnome_wayland: return "GnomeWayland";
+    case DesktopKind::plasma_wayland: return "PlasmaWayland";
     case DesktopKind::weston: return "Weston";
   }
   return "?";
@@ -116,6 +118,26 @@ Desktop::Desktop(DesktopKind kind, int width, int height) : kind_(kind) {
       };
       break;
     }
+    case DesktopKind::plasma_wayland: {
+      // Debian's kwin_wayland carries a file capability (CAP_SYS_RESOURCE,
+      // to raise its own limits) that a container's bounding set may refuse
+      // to exec. A copy has none and runs the same; it keeps the name, as
+      // KWin's built-in Qt platform plugin does not load in a program of
+      // another name.
+      const std::string copy = config_.file("kwin_wayland");
+      std::filesystem::copy_file("/usr/bin/kwin_wayland", copy);
+      const char* x_display = std::getenv("DISPLAY");
+      process_.emplace(copy, std::vector<std::string>{"WAYLAND_DISPLAY", "WAYLAND_SOCKET"},
+                       std::vector<std::string>{"--x11-display", x_display ? x_display : "",
+                                                "--socket", kKwinSocket, "--width",
+                                                std::to_string(width), "--height",
+                                                std::to_string(height)});
+      const std::filesystem::path socket = std::filesystem::path(runtime_dir()) / kKwinSocket;
+      ready = [=] {
+        return std::filesystem::exists(socket) && output_window_shown(display, width, height);
+      };
+      break;
+    }
     case DesktopKind::weston: break;
   }
   const bool up = pump_until([&] { return !process_->running() || ready(); }, kReadyWithin);
@@ -131,7 +153,7 @@ Desktop::~Desktop() {
 
 std::string Desktop::socket() const {
   if (weston_) return weston_->socket();
-  return kMutterSocket;
+  return kind_ == DesktopKind::plasma_wayland ? kKwinSocket : kMutterSocket;
 }
 
 std::string Desktop::stderr_text() const {

@@ -1,7 +1,8 @@
 // The desktops people run, each started for a test on the private Xvfb in
 // $DISPLAY and its private session bus: GNOME's window manager on X11
 // (mutter --x11), Plasma's (kwin_x11 with the Breeze decoration), GNOME on
-// Wayland (mutter nested in a window of the Xvfb) and Weston. What a Wayland
+// Wayland (mutter nested in a window of the Xvfb), Plasma on Wayland
+// (kwin_wayland nested the same way) and Weston. What a Wayland
 // desktop shows is a window on the Xvfb, read and clicked from the outside
 // through X as on the X11 desktops.
 #pragma once
@@ -16,7 +17,7 @@
 
 namespace velumo::testing {
 
-enum class DesktopKind { gnome_x11, plasma_x11, gnome_wayland, weston };
+enum class DesktopKind { gnome_x11, plasma_x11, gnome_wayland, plasma_wayland, weston };
 
 /// A short name for test names: "GnomeX11".
 std::string desktop_name(DesktopKind kind);
@@ -37,7 +38,10 @@ class Desktop {
 
   DesktopKind kind() const { return kind_; }
   /// Whether its clients are Wayland clients.
-  bool wayland() const { return kind_ == DesktopKind::gnome_wayland || kind_ == DesktopKind::weston; }
+  bool wayland() const {
+    return kind_ == DesktopKind::gnome_wayland || kind_ == DesktopKind::plasma_wayland ||
+           kind_ == DesktopKind::weston;
+  }
   /// The Wayland socket's name, for WAYLAND_DISPLAY.
   std::string socket() const;
   /// What the desktop said on stderr.
