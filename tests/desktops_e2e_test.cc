@@ -1,6 +1,6 @@
 // The program on the desktops people run, each started for the test on a
 // private Xvfb and session bus: GNOME and Plasma, each on X11 and on
-// Wayland, and Weston. On each: a title bar with a close button that ends the program,
+// Wayland, Weston, and a bare X server. On each: a title bar with a close button that ends the program,
 // no key colour on screen, clicks on the colour key's holes reach the window
 // beneath and clicks on the picture do not. A click that reaches the window
 // beneath raises it over Velumo: each test starts afresh and clicks through
@@ -180,7 +180,7 @@ TEST_P(DesktopTest, ClickOnAKeyColouredPageAreaReachesTheWindowBeneath) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, DesktopTest,
-                         ::testing::Values(DesktopKind::gnome_x11, DesktopKind::plasma_x11,
+                         ::testing::Values(DesktopKind::bare_x, DesktopKind::gnome_x11, DesktopKind::plasma_x11,
                                            DesktopKind::gnome_wayland,
                                            DesktopKind::plasma_wayland, DesktopKind::weston),
                          [](const auto& info) { return desktop_name(info.param); });

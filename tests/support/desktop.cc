@@ -72,6 +72,7 @@ std::string runtime_dir() {
 
 std::string desktop_name(DesktopKind kind) {
   switch (kind) {
+    case DesktopKind::bare_x: return "BareX";
     case DesktopKind::gnome_x11: return "GnomeX11";
     case DesktopKind::plasma_x11: return "PlasmaX11";
     case DesktopKind::gnome_wayland: return "GnomeWayland";
@@ -82,6 +83,7 @@ std::string desktop_name(DesktopKind kind) {
 }
 
 Desktop::Desktop(DesktopKind kind, int width, int height) : kind_(kind) {
+  if (kind == DesktopKind::bare_x) return;
   if (kind == DesktopKind::weston) {
     weston_.emplace(width, height, kWestonBackground);
     return;
@@ -138,6 +140,7 @@ Desktop::Desktop(DesktopKind kind, int width, int height) : kind_(kind) {
       };
       break;
     }
+    case DesktopKind::bare_x:
     case DesktopKind::weston: break;
   }
   const bool up = pump_until([&] { return !process_->running() || ready(); }, kReadyWithin);
@@ -157,7 +160,8 @@ std::string Desktop::socket() const {
 }
 
 std::string Desktop::stderr_text() const {
-  return weston_ ? weston_->stderr_text() : process_->stderr_text();
+  if (weston_) return weston_->stderr_text();
+  return process_ ? process_->stderr_text() : "";
 }
 
 }  // namespace velumo::testing

@@ -2,7 +2,8 @@
 // $DISPLAY and its private session bus: GNOME's window manager on X11
 // (mutter --x11), Plasma's (kwin_x11 with the Breeze decoration), GNOME on
 // Wayland (mutter nested in a window of the Xvfb), Plasma on Wayland
-// (kwin_wayland nested the same way) and Weston. What a Wayland
+// (kwin_wayland nested the same way) and Weston; and the bare X server,
+// with no window manager at all. What a Wayland
 // desktop shows is a window on the Xvfb, read and clicked from the outside
 // through X as on the X11 desktops.
 #pragma once
@@ -17,7 +18,7 @@
 
 namespace velumo::testing {
 
-enum class DesktopKind { gnome_x11, plasma_x11, gnome_wayland, plasma_wayland, weston };
+enum class DesktopKind { bare_x, gnome_x11, plasma_x11, gnome_wayland, plasma_wayland, weston };
 
 /// A short name for test names: "GnomeX11".
 std::string desktop_name(DesktopKind kind);
@@ -25,7 +26,8 @@ std::string desktop_name(DesktopKind kind);
 class Desktop {
  public:
   /// Starts the desktop on an output of `width` x `height` (the X screen's
-  /// top left corner) and returns once it is ready: an X11 window manager
+  /// top left corner; the bare X server needs nothing started) and returns
+  /// once it is ready: an X11 window manager
   /// when it has taken the screen (_NET_SUPPORTING_WM_CHECK) and, for
   /// mutter, composites (_NET_WM_CM_S0 has an owner); a Wayland desktop when
   /// its socket exists and its output shows on the X screen. Throws when
