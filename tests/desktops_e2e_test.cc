@@ -3,9 +3,9 @@
 // Wayland, Weston, and a bare X server. On each: a title bar with a close
 // button that ends the program, no key colour on screen, clicks on the
 // colour key's holes reach the window beneath and clicks on the picture do
-// not; on X11 the client area stands where the program put it. A click that reaches the window
-// beneath raises it over Velumo: each test starts afresh and clicks through
-// once.
+// not; on X11 the client area stands where the program put it. A click
+// that reaches the window beneath raises it over Velumo: each test starts
+// afresh and clicks through once.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
