@@ -30,6 +30,15 @@ constexpr PixelRect kClient{98, 97, 832, 691};
 constexpr ColorRef kKey = 0xFF0000;
 constexpr std::uint32_t kGreen = 0x3C8C3C;
 
+// Where the client area lies in the window's X window, in device pixels:
+// below the title bar the window draws.
+std::pair<int, int> client_origin(GtkWidgetHost& host) {
+  GtkWidget* window = GTK_WIDGET(host.window());
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(gtk_bin_get_child(GTK_BIN(window)), window, 0, 0, &x, &y);
+  return {x * desktop_scale(), y * desktop_scale()};
+}
+
 // The host contract on GTK and X11, seen through a second X connection. The
 // contract speaks in layout units; X in device pixels, desktop_scale() of
 // them to a unit.
@@ -48,8 +57,11 @@ struct GtkPlatform {
   static std::string caption(Host& host) { return gtk_window_get_title(host.window()); }
   static PixelRect client_on_screen(Host& host) {
     XProbe::Geometry at = XProbe().geometry(static_cast<XWindow>(host.window_handle()));
+    const auto [x, y] = client_origin(host);
+    GtkWidget* client = gtk_bin_get_child(GTK_BIN(host.window()));
     const int scale = desktop_scale();
-    return {at.x / scale, at.y / scale, at.width / scale, at.height / scale};
+    return {(at.x + x) / scale, (at.y + y) / scale, gtk_widget_get_allocated_width(client),
+            gtk_widget_get_allocated_height(client)};
   }
   static std::pair<int, int> pointer() {
     const auto [x, y] = XProbe().pointer();
@@ -83,7 +95,11 @@ class GtkWidgetHostTest : public ::testing::Test {
   // Shows the window and waits until it stands at its place on the screen.
   void show_and_wait() {
     GtkPlatform::show(host);
-    ASSERT_TRUE(pump_until([&] { return GtkPlatform::client_on_screen(host) == kClient; }));
+    ASSERT_TRUE(pump_until([&] { return GtkPlatform::client_on_screen(host) == kClient; }))
+        << "the client area stands at " << GtkPlatform::client_on_screen(host).left << ", "
+        << GtkPlatform::client_on_screen(host).top << ", "
+        << GtkPlatform::client_on_screen(host).width << " x "
+        << GtkPlatform::client_on_screen(host).height;
   }
 
   void turn_on_colour_key() { set_colour_key(host, user32, kKey); }
@@ -107,9 +123,9 @@ TEST_F(GtkWidgetHostTest, LargePictureNeitherGrowsTheWindowNorItsMinimum) {
       host.add_picture_view(0, 8, host.decode_picture(jpeg_bytes(1920, 1080, kGreen), "big"));
   (void)back;
   show_and_wait();
-  XProbe::Geometry at = probe.geometry(xid());
-  EXPECT_EQ(at.width, device(832));
-  EXPECT_EQ(at.height, device(691));
+  const PixelRect at = GtkPlatform::client_on_screen(host);
+  EXPECT_EQ(at.width, 832);
+  EXPECT_EQ(at.height, 691);
   int minimum_width = 0, minimum_height = 0;
   gtk_widget_get_preferred_width(GTK_WIDGET(host.window()), &minimum_width, nullptr);
   gtk_widget_get_preferred_height(GTK_WIDGET(host.window()), &minimum_height, nullptr);
@@ -324,7 +340,7 @@ class ColourKeyTest : public GtkWidgetHostTest {
   // Whether the device pixels of layout pixel (x, y) lie in the shape of
   // `kind`: all of them or none, else the test fails.
   bool in_shape_at(ShapeKind kind, int x, int y) {
-    const XProbe::Shape shape = probe.shape(xid(), kind);
+    const XProbe::Shape shape = probe.shape(xid(), kind, client_origin(host));
     int inside = 0;
     for (int dy = 0; dy < scale; ++dy) {
       for (int dx = 0; dx < scale; ++dx) inside += shape.contains(device(x) + dx, device(y) + dy);
@@ -427,9 +443,9 @@ TEST_F(ColourKeyTest, CutOutFollowsAKeyColouredElementThatMoves) {
   // (true), in neither (false) or in one of them only (nothing).
   auto in_shapes = [&](std::pair<int, int> at) -> std::optional<bool> {
     const bool shown =
-        probe.shape(xid(), ShapeKind::bounding).contains(device(at.first), device(at.second));
+        probe.shape(xid(), ShapeKind::bounding, client_origin(host)).contains(device(at.first), device(at.second));
     const bool input =
-        probe.shape(xid(), ShapeKind::input).contains(device(at.first), device(at.second));
+        probe.shape(xid(), ShapeKind::input, client_origin(host)).contains(device(at.first), device(at.second));
     if (shown != input) return std::nullopt;
     return shown;
   };
@@ -505,8 +521,8 @@ TEST_F(ColourKeyTest, CheckerboardPageOfTheKeyColourIsShapedWhole) {
   const std::size_t rects = shape_now();
   EXPECT_GT(rects, 10'000u);
   EXPECT_GT(probe.shape_rects(xid(), ShapeKind::bounding), 10'000);
-  const XProbe::Shape shown = probe.shape(xid(), ShapeKind::bounding);
-  const XProbe::Shape input = probe.shape(xid(), ShapeKind::input);
+  const XProbe::Shape shown = probe.shape(xid(), ShapeKind::bounding, client_origin(host));
+  const XProbe::Shape input = probe.shape(xid(), ShapeKind::input, client_origin(host));
   int wrong = 0;
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 8; ++x) {
@@ -554,8 +570,8 @@ TEST_F(ColourKeyTest, PicturePixelOfTheKeyColourIsCutOutWhereItIsDrawn) {
   // Wrong device pixels of the area: in the shapes where the key colour
   // is not, or showing other than their picture pixel's colour.
   auto wrong_pixels = [&](std::string* first) {
-    const XProbe::Shape shown = probe.shape(xid(), ShapeKind::bounding);
-    const XProbe::Shape input = probe.shape(xid(), ShapeKind::input);
+    const XProbe::Shape shown = probe.shape(xid(), ShapeKind::bounding, client_origin(host));
+    const XProbe::Shape input = probe.shape(xid(), ShapeKind::input, client_origin(host));
     const std::vector<std::uint32_t> on_screen = screen();
     int wrong = 0;
     for (int y = device(area.top); y < device(area.bottom); ++y) {

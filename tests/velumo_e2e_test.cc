@@ -19,17 +19,17 @@ constexpr std::uint32_t kKeyRgb = 0x0000FF;  // the window's key colour, blue
 TEST_F(VelumoTest, OpensItsWindowNudgesThePointerShowsTheSceneAndCloses) {
   weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
   start();
-  XProbe::Geometry at = probe.geometry(window);
+  const XProbe::Geometry at = probe.client_area(window, device(832), device(691));
+  const XProbe::Geometry whole = probe.geometry(window);
+  const std::pair<int, int> origin{at.x - whole.x, at.y - whole.y};
   EXPECT_EQ(at.x, device(kLeft));
   EXPECT_EQ(at.y, device(kTop));
-  EXPECT_EQ(at.width, device(832));
-  EXPECT_EQ(at.height, device(691));
 
   EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
   EXPECT_EQ(probe.pointer(), std::make_pair(device(500), device(500)));
   // The top strip above the picture is cut out, to its last device pixel.
-  const XProbe::Shape shown = probe.shape(window, ShapeKind::bounding);
-  const XProbe::Shape input = probe.shape(window, ShapeKind::input);
+  const XProbe::Shape shown = probe.shape(window, ShapeKind::bounding, origin);
+  const XProbe::Shape input = probe.shape(window, ShapeKind::input, origin);
   for (auto [x, y] : {std::pair{device(10), device(4)}, {device(400), device(8) - 1}}) {
     EXPECT_FALSE(shown.contains(x, y)) << "the top strip shows at " << x << ", " << y;
     EXPECT_FALSE(input.contains(x, y)) << "the top strip takes input at " << x << ", " << y;
@@ -38,7 +38,7 @@ TEST_F(VelumoTest, OpensItsWindowNudgesThePointerShowsTheSceneAndCloses) {
   EXPECT_TRUE(input.contains(device(831) + scale - 1, device(690) + scale - 1));
   // No pixel of the key colour shows anywhere in the window.
   auto key_pixels_shown = [&] {
-    const XProbe::Shape now = probe.shape(window, ShapeKind::bounding);
+    const XProbe::Shape now = probe.shape(window, ShapeKind::bounding, origin);
     const std::vector<std::uint32_t> pixels = probe.screen_pixels(at.x, at.y, at.width, at.height);
     int count = 0;
     for (int y = 0; y < at.height; ++y) {

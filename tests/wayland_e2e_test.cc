@@ -1,14 +1,13 @@
 // The program as a native Wayland client on Weston, whose output is a window
 // on a private Xvfb: read and clicked from the outside through X, with a
 // window of another Wayland client beneath it.
-#include <gdk-pixbuf/gdk-pixbuf.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <vector>
 
+#include "tests/support/scene_on_screen.h"
 #include "tests/support/velumo_fixture.h"
 #include "tests/support/weston.h"
 #include "widget/settings.h"
@@ -19,7 +18,6 @@ namespace {
 using namespace velumo::testing;
 
 constexpr int kOutputWidth = 1200, kOutputHeight = 900;
-constexpr int kClientWidth = 832, kClientHeight = 691;
 constexpr std::uint32_t kKeyRgb = 0x0000FF;      // the window's key colour, blue
 constexpr std::uint32_t kDesktopRgb = 0x202020;  // Weston's background
 constexpr std::uint32_t kBelowRgb = 0xC03070;    // the window beneath
@@ -35,38 +33,6 @@ const std::string kBelowProgram = VELUMO_WAYLAND_BELOW;
 const std::string kPointerLine =
     "velumo: moving the pointer: this Wayland desktop lets no program move it; the pointer stays "
     "where the user puts it\n";
-
-// The sum of the channels' differences.
-int colour_distance(std::uint32_t a, std::uint32_t b) {
-  int sum = 0;
-  for (int shift : {16, 8, 0})
-    sum += std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF));
-  return sum;
-}
-
-// A scene picture's pixels, as gdk-pixbuf decodes them.
-struct ScenePicture {
-  int width = 0;
-  std::vector<std::uint32_t> pixels;
-  std::uint32_t pixel(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * width + x];
-  }
-};
-
-const ScenePicture& scene_picture(const std::string& name) {
-  static std::map<std::string, ScenePicture> loaded;
-  auto [at, fresh] = loaded.try_emplace(name);
-  if (fresh) {
-    const std::string path = kAssets + "/" + name + ".jpg";
-    std::ifstream in(path, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
-    at->second.pixels = decoded_pixels(std::vector<std::byte>(begin, begin + bytes.size()));
-    int height = 0;
-    gdk_pixbuf_get_file_info(path.c_str(), &at->second.width, &height);
-  }
-  return at->second;
-}
 
 class WaylandTest : public VelumoTest {
  protected:
@@ -114,36 +80,8 @@ class WaylandTest : public VelumoTest {
     return on_screen(x, y);
   }
 
-  // The client area's top left corner on the screen, found by the picture it
-  // shows; nothing while no picture shows whole. The backdrop's points
-  // match in smooth parts of a picture a few pixels apart too: of the places
-  // where they do, the one where the whole picture matches best is it.
   std::optional<std::pair<int, int>> find_client() {
-    const std::vector<std::uint32_t> screen =
-        probe.screen_pixels(0, 0, kOutputWidth, kOutputHeight);
-    const auto seen = [&](int left, int top, int x, int y) {
-      return screen[static_cast<std::size_t>(top + y) * kOutputWidth + left + x];
-    };
-    std::optional<std::pair<int, int>> best;
-    long best_error = 0;
-    for (int top = 0; top + kClientHeight <= kOutputHeight; ++top) {
-      for (int left = 0; left + kClientWidth <= kOutputWidth; ++left) {
-        const std::string name =
-            backdrop_seen([&](int x, int y, bool) { return seen(left, top, x, y); });
-        if (name.empty()) continue;
-        const ScenePicture& picture = scene_picture(name);
-        long error = 0;
-        for (int y = 8; y < kClientHeight; y += 7) {
-          for (int x = 0; x < kClientWidth; x += 7)
-            error += colour_distance(seen(left, top, x, y), picture.pixel(x, y - 8));
-        }
-        if (!best || error < best_error) {
-          best = std::pair{left, top};
-          best_error = error;
-        }
-      }
-    }
-    return best;
+    return find_scene(probe, kOutputWidth, kOutputHeight);
   }
 
   std::string backdrop() {

@@ -13,6 +13,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/instance_lock.cc
   platform/gtk/picture_surface.cc
   platform/gtk/wayland_shape.cc
+  platform/gtk/window_frame.cc
   platform/gtk/x11_user32.cc
   platform/gtk/xdg_session.cc)
 target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK)

@@ -12,6 +12,7 @@
 #include "platform/event_boundary.h"
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/cairo_ptr.h"
+#include "platform/gtk/window_frame.h"
 
 namespace velumo::gtk {
 
@@ -130,7 +131,8 @@ std::size_t ColourKeyShape::refresh() {
     throw;
   }
   // Parts found again as they were: the window has this shape already.
-  if (!whole && !changed && sent_ && sent_on_ == gtk_widget_get_window(GTK_WIDGET(window_)))
+  if (!whole && !changed && sent_ && sent_on_ == gtk_widget_get_window(GTK_WIDGET(window_)) &&
+      sent_frame_ == frame())
     return sent_->size();
   std::vector<ShapeRect> rects = rows_.rects();
   set_shape(&rects);
@@ -159,6 +161,13 @@ bool ColourKeyShape::find_key_in(const ShapeRect& area, int scale) {
   return rows_.replace(area, shape_without_key(pixels, area.width, area.height, stride, *key_));
 }
 
+ColourKeyShape::Frame ColourKeyShape::frame() const {
+  GtkWidget* window = GTK_WIDGET(window_);
+  const cairo_rectangle_int_t client = client_place(window, client_);
+  return {gtk_widget_get_allocated_width(window), gtk_widget_get_allocated_height(window),
+          client.x, client.y};
+}
+
 void ColourKeyShape::set_shape(std::vector<ShapeRect>* rects) {
   GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(window_));
   if (!rects) {
@@ -166,34 +175,47 @@ void ColourKeyShape::set_shape(std::vector<ShapeRect>* rects) {
     sent_.reset();
     return;
   }
-  if (sent_ && sent_on_ == window && *sent_ == *rects) return;
+  const Frame now = frame();
+  if (sent_ && sent_on_ == window && sent_frame_ == now && *sent_ == *rects) return;
   apply(rects);
   sent_ = std::move(*rects);
   sent_on_ = window;
+  sent_frame_ = now;
 }
 
 // ---- the X server's side: the one place that sends shape requests ----
 
 // A new shape is first composed on a window of its own that nobody sees, in
-// as many requests as it takes; then it replaces the window's shapes in three
-// requests under a server grab, so no other client ever sees a half-made
-// shape, or the bounding and input shapes out of step. The order keeps every
-// drawn pixel taking input at every moment: input grows to old and new, the
-// drawn shape becomes the new one, then input follows it.
+// as many requests as it takes: the client area's rectangles where it lies
+// in the window, and the frame GTK draws around it (its title bar; never the
+// shadow, which a compositor would otherwise show and give clicks to). Then
+// it replaces the window's shapes in three requests under a server grab, so
+// no other client ever sees a half-made shape, or the bounding and input
+// shapes out of step. The order keeps every drawn pixel taking input at
+// every moment: input grows to old and new, the drawn shape becomes the new
+// one, then input follows it. First, GTK is given the same input region: it
+// sets its own for the frame whenever the frame changes, and keeps ours in it
+// (in the layout's units: at a desktop scale a unit takes input where any of
+// its pixels stays; the X server meets the input shape with the drawn one,
+// so only the drawn pixels take input all the same). With no key, GTK's
+// region alone is the input shape again.
 void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
   if (applier_) return applier_->apply(rects);
+  GtkWidget* window = GTK_WIDGET(window_);
+  const int scale = gtk_widget_get_scale_factor(client_);
   GdkDisplay* gdk_display = gdk_display_get_default();
   Display* display = x_display();
-  const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(GTK_WIDGET(window_)));
+  const Window xid = GDK_WINDOW_XID(gtk_widget_get_window(window));
+  keep_input(window, client_, rects, scale);
   if (!rects) {
     gdk_x11_display_grab(gdk_display);
-    XShapeCombineMask(display, xid, ShapeInput, 0, 0, None, ShapeSet);
     XShapeCombineMask(display, xid, ShapeBounding, 0, 0, None, ShapeSet);
     gdk_x11_display_ungrab(gdk_display);
     XFlush(display);
     return;
   }
   const Window composed = scratch_window();
+  const cairo_rectangle_int_t client = client_place(window, client_);
   std::vector<XRectangle> chunk;
   std::size_t done = 0;
   do {
@@ -205,11 +227,24 @@ void ColourKeyShape::apply(const std::vector<ShapeRect>* rects) {
                                  static_cast<unsigned short>(r.width),
                                  static_cast<unsigned short>(r.height)});
     }
-    XShapeCombineRectangles(display, composed, ShapeBounding, 0, 0, chunk.data(),
-                            static_cast<int>(chunk.size()), done == 0 ? ShapeSet : ShapeUnion,
-                            YXBanded);
+    XShapeCombineRectangles(display, composed, ShapeBounding, client.x * scale, client.y * scale,
+                            chunk.data(), static_cast<int>(chunk.size()),
+                            done == 0 ? ShapeSet : ShapeUnion, YXBanded);
     done += count;
   } while (done < rects->size());
+  CairoRegionPtr frame(cairo_region_create());
+  add_frame(frame.get(), window, client_);
+  chunk.clear();
+  for (int i = 0; i < cairo_region_num_rectangles(frame.get()); ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(frame.get(), i, &r);
+    chunk.push_back(XRectangle{static_cast<short>(r.x * scale), static_cast<short>(r.y * scale),
+                               static_cast<unsigned short>(r.width * scale),
+                               static_cast<unsigned short>(r.height * scale)});
+  }
+  if (!chunk.empty())
+    XShapeCombineRectangles(display, composed, ShapeBounding, 0, 0, chunk.data(),
+                            static_cast<int>(chunk.size()), ShapeUnion, YXBanded);
   gdk_x11_display_grab(gdk_display);
   XShapeCombineShape(display, xid, ShapeInput, 0, 0, composed, ShapeBounding, ShapeUnion);
   XShapeCombineShape(display, xid, ShapeBounding, 0, 0, composed, ShapeBounding, ShapeSet);

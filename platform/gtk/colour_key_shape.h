@@ -1,6 +1,8 @@
 // The colour key of a GTK window on X11: the pixels of the client area that
 // have the key colour are cut out of the window's X shapes, bounding (what is
-// drawn) and input (where the pointer counts).
+// drawn) and input (where the pointer counts). The window draws its own
+// title bar (window_frame.h): the shapes keep it, and leave out the shadow
+// a compositing window manager has GTK draw around it.
 //
 // It handles: finding those pixels in an offscreen drawing of the client
 // area in device pixels (at any desktop scale), keeping the shapes up to
@@ -19,6 +21,7 @@
 
 #include <gtk/gtk.h>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -78,6 +81,10 @@ class ColourKeyShape {
   // the window's bounding and input shapes.
   void apply(const std::vector<ShapeRect>* rects);
   unsigned long scratch_window();
+  // The window's size and where the client area lies in it: the shape is
+  // set again when they change, as the frame around the client area does.
+  using Frame = std::array<int, 4>;
+  Frame frame() const;
 
   GtkWindow* window_;
   GtkWidget* client_;
@@ -93,6 +100,7 @@ class ColourKeyShape {
   // The shape the window has, when we set one, and the GDK window it is on.
   std::optional<std::vector<ShapeRect>> sent_;
   GdkWindow* sent_on_ = nullptr;
+  Frame sent_frame_{};
   unsigned long scratch_ = 0;  // X window id, made on first use
   std::unique_ptr<ShapeApplier> applier_;
 };

@@ -15,6 +15,7 @@
 #include "platform/error.h"
 #include "platform/event_boundary.h"
 #include "platform/gtk/wayland_shape.h"
+#include "platform/gtk/window_frame.h"
 
 namespace velumo::gtk {
 namespace {
@@ -147,19 +148,29 @@ void GtkWidgetHost::set_icon(std::span<const std::byte> png) {
 void GtkWidgetHost::create_window(TextView caption, PixelRect client) {
   if (window_) throw Error("creating the window", "it exists already");
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(window_, std::string(caption).c_str());
+  const std::string title(caption);
+  gtk_window_set_title(window_, title.c_str());
   gtk_window_set_resizable(window_, TRUE);
+  // The window draws its own title bar on every desktop: a window manager
+  // then adds no frame, whose window would take the clicks meant for what
+  // lies beneath the colour key's holes.
+  GtkWidget* title_bar = gtk_header_bar_new();
+  gtk_header_bar_set_title(GTK_HEADER_BAR(title_bar), title.c_str());
+  gtk_header_bar_set_show_close_button(GTK_HEADER_BAR(title_bar), TRUE);
+  gtk_window_set_titlebar(window_, title_bar);
+  gtk_widget_show(title_bar);
   // Wayland lets no program place its window: there the compositor does.
   const bool wayland = on_wayland();
   if (!wayland) {
-    // Static gravity: the position is that of the client area, not the frame.
+    // No window manager's frame: the position is the window's own corner.
     gtk_window_set_gravity(window_, GDK_GRAVITY_STATIC);
-    gtk_window_move(window_, client.left, client.top);
+    place_ = {client.left, client.top};
   }
   gtk_window_set_default_size(window_, client.width, client.height);
 
   fixed_ = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(window_), fixed_);
+  gtk_widget_show(fixed_);
   connections_.emplace_back(fixed_, "draw", G_CALLBACK(on_draw), this);
   connections_.emplace_back(window_, "delete-event", G_CALLBACK(on_delete), this);
   connections_.emplace_back(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
@@ -244,7 +255,23 @@ int GtkWidgetHost::run(std::function<void()> load) {
 
 void GtkWidgetHost::show() {
   require_window();
+  if (place_ && !gtk_widget_get_mapped(GTK_WIDGET(window_))) place_window();
   gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+// The window's corner lies above and left of the client area, by its title
+// bar and border: the window is laid out once before it is shown, to learn
+// by how much, and asked to stand where its client area then stands where
+// the program wants it.
+void GtkWidgetHost::place_window() {
+  GtkWidget* window = GTK_WIDGET(window_);
+  gtk_widget_realize(window);  // places within it are counted from its surface
+  GtkRequisition natural{};
+  gtk_widget_get_preferred_size(window, nullptr, &natural);
+  GtkAllocation allocation{0, 0, natural.width, natural.height};
+  gtk_widget_size_allocate(window, &allocation);
+  const cairo_rectangle_int_t client = client_place(window, fixed_);
+  gtk_window_move(window_, place_->first - client.x, place_->second - client.y);
 }
 
 gboolean GtkWidgetHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {

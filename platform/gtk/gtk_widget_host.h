@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/glib/glib_ptr.h"
@@ -115,6 +116,7 @@ class GtkWidgetHost : public WidgetHost {
   };
 
   void require_window() const;
+  void place_window();
   void schedule_shape_update();
   void settle_pictures();
   static gboolean on_settle_pictures(gpointer self);
@@ -130,6 +132,7 @@ class GtkWidgetHost : public WidgetHost {
   WebEngine engine_;
   GtkWindow* window_ = nullptr;
   GtkWidget* fixed_ = nullptr;
+  std::optional<std::pair<int, int>> place_;  // the client area's, on X11
   std::vector<SignalConnection> connections_;
   std::vector<std::unique_ptr<GtkWebView>> web_views_;
   ViewIds view_ids_;

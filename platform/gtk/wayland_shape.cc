@@ -4,6 +4,7 @@
 
 #include "platform/event_boundary.h"
 #include "platform/gtk/cairo_ptr.h"
+#include "platform/gtk/window_frame.h"
 
 namespace velumo::gtk {
 
@@ -13,13 +14,6 @@ namespace {
 // The window's own background is transparent: the client area paints
 // itself, and nothing behind a cut pixel may be declared opaque.
 constexpr char kTransparentWindow[] = "window { background-color: transparent; }";
-
-// The place of `widget` in `window`'s coordinates, and its size.
-cairo_rectangle_int_t place_in(GtkWidget* widget, GtkWidget* window) {
-  int x = 0, y = 0;
-  gtk_widget_translate_coordinates(widget, window, 0, 0, &x, &y);
-  return {x, y, gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
-}
 
 }  // namespace
 
@@ -61,7 +55,7 @@ gboolean WaylandShape::on_window_draw(GtkWidget* widget, cairo_t* cairo, gpointe
 void WaylandShape::clear_cut_pixels(cairo_t* cairo) {
   if (!keyed_) return;
   const int scale = gtk_widget_get_scale_factor(client_);
-  const cairo_rectangle_int_t client = place_in(client_, GTK_WIDGET(window_));
+  const cairo_rectangle_int_t client = client_place(GTK_WIDGET(window_), client_);
   cairo_save(cairo);
   cairo_translate(cairo, client.x, client.y);
   cairo_scale(cairo, 1.0 / scale, 1.0 / scale);
@@ -74,40 +68,11 @@ void WaylandShape::clear_cut_pixels(cairo_t* cairo) {
 }
 
 // Input goes to the window's frame (its title bar) and to the client area's
-// pixels that stay; with no key, to the whole client area.
+// pixels that stay; with no key, to the whole client area. GTK keeps the
+// region and meets it with its own whenever it sets the frame's.
 void WaylandShape::set_input_region() {
-  GtkWidget* window = GTK_WIDGET(window_);
-  GdkWindow* surface = gtk_widget_get_window(window);
-  if (!surface) return;
-  CairoRegionPtr region(cairo_region_create());
-  struct Frame {
-    GtkWidget* window;
-    GtkWidget* client;
-    cairo_region_t* region;
-  } frame{window, client_, region.get()};
-  gtk_container_forall(
-      GTK_CONTAINER(window),
-      [](GtkWidget* child, gpointer data) {
-        const auto* frame = static_cast<Frame*>(data);
-        if (child == frame->client || !gtk_widget_is_drawable(child)) return;
-        const cairo_rectangle_int_t place = place_in(child, frame->window);
-        cairo_region_union_rectangle(frame->region, &place);
-      },
-      &frame);
-  const cairo_rectangle_int_t client = place_in(client_, window);
-  if (!keyed_) {
-    cairo_region_union_rectangle(region.get(), &client);
-  } else {
-    const int scale = gtk_widget_get_scale_factor(client_);
-    for (const ShapeRect& r : kept_) {
-      const int left = r.x / scale, top = r.y / scale;
-      const cairo_rectangle_int_t unit{client.x + left, client.y + top,
-                                       (r.x + r.width + scale - 1) / scale - left,
-                                       (r.y + r.height + scale - 1) / scale - top};
-      cairo_region_union_rectangle(region.get(), &unit);
-    }
-  }
-  gdk_window_input_shape_combine_region(surface, region.get(), 0, 0);
+  keep_input(GTK_WIDGET(window_), client_, keyed_ ? &kept_ : nullptr,
+             gtk_widget_get_scale_factor(client_));
 }
 
 }  // namespace velumo::gtk

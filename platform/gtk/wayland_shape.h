@@ -2,16 +2,16 @@
 // its surface; it draws with alpha and says where it takes input. The
 // window has an RGBA visual and a transparent background; the client area's
 // cut pixels are painted fully transparent after everything else is drawn,
-// and the window's input region is the frame GTK draws (the title bar) and
-// the client area's pixels that stay.
+// and the window's input region is the frame GTK draws (the title bar, its
+// resize borders) and the client area's pixels that stay. That region is
+// given to GTK (window_frame.h), which sets the surface's region itself
+// whenever its frame changes and keeps the cut-out in it.
 //
 // It handles: any compositor (the cut pixels show what lies beneath and
 // pass the pointer to it), GTK's client-side title bar, which keeps the
 // caption and takes input, a desktop scale (the input region is counted in
 // the layout's units: a unit takes input where any of its pixels stays).
-// It does not handle: finding the key colour (ColourKeyShape does, as on X),
-// the frame's shadow and resize borders, which take no input while a key is
-// set.
+// It does not handle: finding the key colour (ColourKeyShape does, as on X).
 #pragma once
 
 #include <gtk/gtk.h>

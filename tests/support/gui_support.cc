@@ -7,6 +7,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
@@ -164,6 +165,25 @@ XProbe::Geometry XProbe::geometry(XWindow window) {
   return {root_x, root_y, static_cast<int>(width), static_cast<int>(height)};
 }
 
+XProbe::Geometry XProbe::client_area(XWindow window, int width, int height) {
+  const Geometry whole = geometry(window);
+  long extents[4] = {0, 0, 0, 0};  // left, right, top, bottom
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(display_, window, XInternAtom(display_, "_GTK_FRAME_EXTENTS", False), 0,
+                         4, False, XA_CARDINAL, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    if (format == 32 && count == 4) std::copy_n(reinterpret_cast<long*>(data), 4, extents);
+    XFree(data);
+  }
+  const int border = static_cast<int>(whole.width - extents[0] - extents[1] - width) / 2;
+  return {whole.x + static_cast<int>(extents[0]) + border,
+          whole.y + whole.height - static_cast<int>(extents[3]) - border - height, width, height};
+}
+
 std::pair<int, int> XProbe::pointer() {
   Window root, child;
   int root_x, root_y, x, y;
@@ -181,12 +201,13 @@ int x_shape(ShapeKind kind) { return kind == ShapeKind::bounding ? ShapeBounding
 
 void XProbe::sync() { XSync(display_, False); }
 
-XProbe::Shape XProbe::shape(XWindow window, ShapeKind kind) {
+XProbe::Shape XProbe::shape(XWindow window, ShapeKind kind, std::pair<int, int> origin) {
   int count = 0, ordering = 0;
   XRectangle* rects = XShapeGetRectangles(display_, window, x_shape(kind), &count, &ordering);
   std::vector<Shape::Rect> copied;
   for (int i = 0; i < count; ++i)
-    copied.push_back({rects[i].x, rects[i].y, rects[i].width, rects[i].height});
+    copied.push_back({rects[i].x - origin.first, rects[i].y - origin.second, rects[i].width,
+                      rects[i].height});
   if (rects) XFree(rects);
   return Shape(std::move(copied));
 }
@@ -267,11 +288,18 @@ long XProbe::window_pid(XWindow window) {
 }
 
 XWindow XProbe::find_window(const std::string& title, long pid) {
+  return find_window_in(DefaultRootWindow(display_), title, pid, 0);
+}
+
+// A window manager that reparents puts each top-level window in a frame of
+// its own, a few levels below the root.
+XWindow XProbe::find_window_in(XWindow parent_window, const std::string& title, long pid,
+                               int depth) {
+  constexpr int kDeepestFrame = 3;
   Window root, parent, *children = nullptr;
   unsigned count = 0;
   XWindow found = 0;
-  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count))
-    return 0;
+  if (!XQueryTree(display_, parent_window, &root, &parent, &children, &count)) return 0;
   for (unsigned i = 0; i < count && !found; ++i) {
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display_, children[i], &attributes) ||
@@ -281,6 +309,8 @@ XWindow XProbe::find_window(const std::string& title, long pid) {
     if (XFetchName(display_, children[i], &name) && name) {
       if (title == name && (pid < 0 || window_pid(children[i]) == pid)) found = children[i];
       XFree(name);
+    } else if (depth < kDeepestFrame) {
+      found = find_window_in(children[i], title, pid, depth + 1);
     }
   }
   if (children) XFree(children);

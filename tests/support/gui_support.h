@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct _XDisplay;
@@ -67,6 +68,11 @@ class XProbe {
     int x, y, width, height;
   };
   Geometry geometry(XWindow window);
+  /// Where the client area of `width` x `height` device pixels lies on the
+  /// screen in a window that draws its own frame, as GTK's client-side
+  /// decorations do: inside the shadow that _GTK_FRAME_EXTENTS names, below
+  /// the title bar, with a border as wide at the bottom as at either side.
+  Geometry client_area(XWindow window, int width, int height);
   /// Where the pointer stands on the screen.
   std::pair<int, int> pointer();
   /// The rectangles of a window's shape as the server had them when asked.
@@ -82,8 +88,9 @@ class XProbe {
    private:
     std::vector<Rect> rects_;
   };
-  /// The window's shape of `kind` now.
-  Shape shape(XWindow window, ShapeKind kind);
+  /// The window's shape of `kind` now; with an origin, its points are
+  /// counted from there (the client area's corner within the window).
+  Shape shape(XWindow window, ShapeKind kind, std::pair<int, int> origin = {0, 0});
   /// Whether window-relative (x, y) lies in the window's shape of `kind`.
   bool in_shape(XWindow window, ShapeKind kind, int x, int y);
   /// How many rectangles make the window's shape of `kind`.
@@ -103,6 +110,8 @@ class XProbe {
   _XDisplay* display() const { return display_; }
 
  private:
+  XWindow find_window_in(XWindow parent, const std::string& title, long pid, int depth);
+
   _XDisplay* display_;
 };
 

@@ -1,5 +1,5 @@
-// A window beneath the program under test on a Wayland desktop: it fills
-// the work area with one colour, undecorated, and says "pressed X Y"
+// A window beneath the program under test on a desktop: it fills the work
+// area with one colour, undecorated, and says "pressed X Y"
 // (window coordinates) on stdout for each button press.
 // Usage: velumo_wayland_below RRGGBB
 #include <gtk/gtk.h>
@@ -37,6 +37,10 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "draw", G_CALLBACK(on_draw), reinterpret_cast<gpointer>(rgb));
   g_signal_connect(window, "button-press-event", G_CALLBACK(on_press), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  // Maximized by a window manager; where there is none, as large as the screen.
+  GdkRectangle screen{};
+  gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
+  gtk_window_set_default_size(GTK_WINDOW(window), screen.width, screen.height);
   gtk_window_maximize(GTK_WINDOW(window));
   gtk_widget_show(window);
   gtk_main();

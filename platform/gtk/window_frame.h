@@ -1,0 +1,40 @@
+// Where a window's client area lies within the window GTK draws, and the
+// parts of that window around it. The window draws its own title bar (GTK's
+// client-side decorations) on every display, so the top-level surface holds
+// the title bar, any border and, with a compositor, a shadow around them;
+// the client area is a widget inside it.
+//
+// It handles: the client area's place, the frame GTK draws (the title bar
+// and the other children of the window that are not the client area, never
+// the shadow), and the window's input region with the key's cut-out, given
+// to GTK itself so that it survives every time GTK sets the region for its
+// frame (GTK intersects it with its own).
+// It does not handle: the X shapes (colour_key_shape.h) or painting
+// (wayland_shape.h).
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <vector>
+
+#include "platform/colour_key_bands.h"
+
+namespace velumo::gtk {
+
+/// The place of `client` within the top-level `window`'s surface, in
+/// layout units, and its size.
+cairo_rectangle_int_t client_place(GtkWidget* window, GtkWidget* client);
+
+/// Adds to `region` (layout units of the window's surface) the children of
+/// `window` that GTK draws around `client`: the title bar.
+void add_frame(cairo_region_t* region, GtkWidget* window, GtkWidget* client);
+
+/// Makes `window` take input everywhere GTK lets it (its frame, its resize
+/// borders) except at the pixels of `client` that are cut out: with `kept`
+/// (device pixels of the client area at `scale`) the client area takes
+/// input only where they are (a unit where any of its pixels stays); with
+/// nothing, everywhere again.
+void keep_input(GtkWidget* window, GtkWidget* client, const std::vector<ShapeRect>* kept,
+                int scale);
+
+}  // namespace velumo::gtk

@@ -1,0 +1,84 @@
+// Velumo's window found on the screen of a desktop that places it where it
+// likes (a Wayland compositor), by the scene picture it shows.
+#pragma once
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/support/velumo_fixture.h"
+
+namespace velumo::testing {
+
+constexpr int kClientWidth = 832, kClientHeight = 691;
+
+/// The sum of the channels' differences.
+inline int colour_distance(std::uint32_t a, std::uint32_t b) {
+  int sum = 0;
+  for (int shift : {16, 8, 0})
+    sum += std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF));
+  return sum;
+}
+
+/// A scene picture's pixels, as gdk-pixbuf decodes them.
+struct ScenePicture {
+  int width = 0;
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t pixel(int x, int y) const {
+    return pixels[static_cast<std::size_t>(y) * width + x];
+  }
+};
+
+inline const ScenePicture& scene_picture(const std::string& name) {
+  static std::map<std::string, ScenePicture> loaded;
+  auto [at, fresh] = loaded.try_emplace(name);
+  if (fresh) {
+    const std::string path = kAssets + "/" + name + ".jpg";
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto* begin = reinterpret_cast<const std::byte*>(bytes.data());
+    at->second.pixels = decoded_pixels(std::vector<std::byte>(begin, begin + bytes.size()));
+    int height = 0;
+    gdk_pixbuf_get_file_info(path.c_str(), &at->second.width, &height);
+  }
+  return at->second;
+}
+
+/// The client area's top left corner on the screen, found by the picture it
+// shows; nothing while no picture shows whole. The backdrop's points
+// match in smooth parts of a picture a few pixels apart too: of the places
+// where they do, the one where the whole picture matches best is it.
+inline std::optional<std::pair<int, int>> find_scene(XProbe& probe, int output_width, int output_height) {
+  const std::vector<std::uint32_t> screen =
+      probe.screen_pixels(0, 0, output_width, output_height);
+  const auto seen = [&](int left, int top, int x, int y) {
+    return screen[static_cast<std::size_t>(top + y) * output_width + left + x];
+  };
+  std::optional<std::pair<int, int>> best;
+  long best_error = 0;
+  for (int top = 0; top + kClientHeight <= output_height; ++top) {
+    for (int left = 0; left + kClientWidth <= output_width; ++left) {
+      const std::string name =
+          backdrop_seen([&](int x, int y, bool) { return seen(left, top, x, y); });
+      if (name.empty()) continue;
+      const ScenePicture& picture = scene_picture(name);
+      long error = 0;
+      for (int y = 8; y < kClientHeight; y += 7) {
+        for (int x = 0; x < kClientWidth; x += 7)
+          error += colour_distance(seen(left, top, x, y), picture.pixel(x, y - 8));
+      }
+      if (!best || error < best_error) {
+        best = std::pair{left, top};
+        best_error = error;
+      }
+    }
+  }
+  return best;
+}
+
+}  // namespace velumo::testing
