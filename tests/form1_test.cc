@@ -167,11 +167,11 @@ TEST_F(Form1Test, FailureInPlayReachesTheHostAndTheNextTickRunsAgain) {
 TEST_F(Form1Test, RadioPageThatGoesSilentIsLoadedAgainTheWeatherPageNever) {
   start();
   FakeWebView& player = host.web_view(1);
-  player.is_playing = [&] { return host.now() < 5s; };
-  web().is_playing = [] { return false; };
+  player.page_sound = [&] { return host.now() < 5s ? PageSound::plays : PageSound::silent; };
+  web().page_sound = [] { return PageSound::silent; };
   host.advance(5s + RadioWatch::kFirstWait + RadioWatch::kLookEvery);
   EXPECT_EQ(count("web_view[1].reload(http://radio.test:8632/)"), 1);
-  EXPECT_EQ(count("web_view[0].playing_sound()"), 0);
+  EXPECT_EQ(count("web_view[0].sound()"), 0);
   host.advance(10min);
   EXPECT_EQ(count("web_view[0].reload("), 0);
   EXPECT_EQ(count("web_view[0].navigate("), 0);

@@ -43,14 +43,24 @@ constexpr const char* kFindElement =
     "}"
     "return -1;";
 
-// How far the main document's media that play have got: the sum of their
-// positions in seconds, or -1 when none is playing there.
-constexpr const char* kMediaTime =
-    "let t = -1;"
+// What the main document's media do, as one number: how far those that want
+// to play have got (the sum of their positions in seconds; an autoplay still
+// waiting for data wants to play, at 0), else kListenerPaused when media
+// that played are paused, kNoneWants when there are media but none wants to
+// play (ended, failed, never started), kNoMedia when there are none.
+constexpr const char* kMediaState =
+    "let t = -1, paused = false, any = false;"
     "for (const m of document.querySelectorAll('audio, video')) {"
-    "  if (!m.paused && !m.ended && !m.error) t = Math.max(t, 0) + m.currentTime;"
+    "  any = true;"
+    "  if (m.error || m.ended) continue;"
+    "  if (!m.paused) t = Math.max(t, 0) + m.currentTime;"
+    "  else if (m.played.length > 0) paused = true;"
+    "  else if (m.autoplay) t = Math.max(t, 0);"
     "}"
-    "return t;";
+    "return t >= 0 ? t : paused ? -2 : any ? -3 : -1;";
+constexpr double kNoMedia = -1;
+constexpr double kListenerPaused = -2;
+constexpr double kNoneWants = -3;
 
 void on_call_finished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<PendingCall>> pending(
@@ -166,32 +176,33 @@ void GtkWebView::load_again_soon(guint seconds) {
 
 bool GtkWebView::busy() { return webkit_web_view_is_loading(view()); }
 
-std::optional<bool> GtkWebView::playing_sound() {
-  if (!webkit_web_view_is_playing_audio(view())) {
-    media_time_ = -1;  // a new document's media start from 0 again
-    media_moves_ = true;
-    return false;
-  }
-  // The engine counts media that wait for data that never comes (a stalled
-  // stream, a network gone while the laptop slept) as playing: they play
-  // only while their time moves on. Asked without waiting; the answer comes
-  // by the next look. Media only in frames cannot be asked: the engine's word
-  // stands.
+std::optional<PageSound> GtkWebView::sound() {
+  // The page is asked without waiting; its answer comes by the next look.
   if (media_probe_ && media_probe_->done) {
     const auto probe = std::exchange(media_probe_, nullptr);
     if (probe->value && jsc_value_is_number(probe->value.get())) {
-      const double time = jsc_value_to_double(probe->value.get());
-      media_moves_ = time < 0 || time > media_time_;
-      media_time_ = time;
+      const double state = jsc_value_to_double(probe->value.get());
+      // Media that want to play play only while their time moves on: the
+      // engine counts media that wait for data that never comes (a stalled
+      // stream, a network gone while the laptop slept) as playing.
+      media_moves_ = state >= 0 && state > media_time_;
+      media_state_ = state;
+      media_time_ = state >= 0 ? state : -1;  // after a pause or a new document, from 0 again
+    } else {
+      media_state_ = kNoMedia;  // no document yet, or between two: the engine's word
     }
   }
   if (!media_probe_) {
     media_probe_ = std::make_shared<PendingCall>();
-    webkit_web_view_call_async_javascript_function(view(), kMediaTime, -1, nullptr, kScriptWorld,
+    webkit_web_view_call_async_javascript_function(view(), kMediaState, -1, nullptr, kScriptWorld,
                                                    nullptr, cancellable_.get(), on_call_finished,
                                                    new std::shared_ptr<PendingCall>(media_probe_));
   }
-  return media_moves_;
+  if (media_state_ == kListenerPaused) return PageSound::paused;
+  if (!webkit_web_view_is_playing_audio(view())) return PageSound::silent;
+  // Media only in frames cannot be asked: the engine's word stands.
+  if (media_state_ == kNoMedia) return PageSound::plays;
+  return media_moves_ ? PageSound::plays : PageSound::silent;
 }
 
 void GtkWebView::reload(TextView) {

@@ -10,7 +10,8 @@
 // the view, unless the engine's process for it ends or reload() asks; one
 // load at a time. Whether the page plays sound is the engine's own account
 // (is-playing-audio: a media element that plays unmuted with an audio track),
-// less media whose time stands still.
+// less media whose time stands still; media of the main document that
+// played and are paused are the listener's pause.
 //
 // The pages are untrusted content from plain HTTP: the view refuses
 // downloads, new windows, navigation away from the web (file:// and other
@@ -73,7 +74,7 @@ class GtkWebView : public WebView {
   Text tag_name(std::size_t index) override;
   Text inner_html(std::size_t index) override;
   std::optional<std::size_t> find_element(TextView tag, std::size_t end) override;
-  std::optional<bool> playing_sound() override;
+  std::optional<PageSound> sound() override;
   void reload(TextView url) override;
 
  private:
@@ -102,9 +103,10 @@ class GtkWebView : public WebView {
   SignalConnection load_failed_;
   SignalConnection web_process_terminated_;
   LoadRetry retry_;                           // the page navigate() asked for, tried until it loads
-  std::shared_ptr<PendingCall> media_probe_;  // the media's time, asked
-  double media_time_ = -1;                    // at the last answer
-  bool media_moves_ = true;
+  std::shared_ptr<PendingCall> media_probe_;  // the media's state, asked
+  double media_state_ = -1;                   // the last answer: no media seen
+  double media_time_ = -1;                    // the time of media that want to play, at the last answer
+  bool media_moves_ = false;                  // that time moved on at the last answer
   guint retry_source_ = 0;
 };
 
