@@ -4,6 +4,7 @@
 
 #include "demo/content.h"
 #include "tests/support/plain_http_server.h"
+#include "tests/support/session_bus.h"
 #include "tests/support/velumo_fixture.h"
 #include "widget/radio_watch.h"
 
@@ -12,6 +13,14 @@ namespace {
 
 using ::testing::HasSubstr;
 using namespace velumo::testing;
+
+// How often `piece` stands in `text`.
+int occurrences(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
 
 std::string wav_text(int seconds) {
   const std::vector<std::uint8_t> wav = demo::tune_wav(seconds);
@@ -33,6 +42,103 @@ TEST_F(RadioTest, LoopThatStallsOnAServerWithoutRangesIsHeardAgainWithinThirtySe
   EXPECT_TRUE(heard_within(30s)) << "not heard within 30 s of falling silent";
   EXPECT_THAT(velumo->stderr_text(), HasSubstr("it has been silent for 10 s"));
   EXPECT_GT(file.range_requests(), 0) << "the engine never asked for a range: not the case";
+  EXPECT_EQ(close(), 0);
+}
+
+constexpr const char* kMprisPath = "/org/mpris/MediaPlayer2";
+constexpr const char* kMprisRoot = "org.mpris.MediaPlayer2";
+constexpr const char* kMprisPlayer = "org.mpris.MediaPlayer2.Player";
+
+// The radio on a live stream, with the desktop's media controls on a private
+// session bus: what a media panel, the media keys or playerctl would use.
+class MediaControlsTest : public RadioTest {
+ protected:
+  void SetUp() override {
+    RadioTest::SetUp();
+    if (IsSkipped()) return;
+    bus.emplace();
+    radio->stream("/live.wav", demo::tune_wav(4));
+    radio->serve("/", {.body = "<!DOCTYPE html><html><head><title>Station Seven</title></head>"
+                               "<body><audio src=\"/live.wav\" autoplay></audio></body></html>"});
+  }
+
+  // The player the engine puts on the bus for the radio page, once it plays.
+  std::string player() {
+    std::vector<std::string> names;
+    EXPECT_TRUE(pump_until([&] { return !(names = bus->names("org.mpris.MediaPlayer2.")).empty(); },
+                           30s))
+        << "no media player on the bus";
+    return names.empty() ? "" : names.front();
+  }
+
+  // Calls a method of the player, as a media panel does; "" or why it failed.
+  std::string command(const std::string& name, const char* method) {
+    std::string error;
+    bus->call(name, kMprisPath, kMprisPlayer, method, nullptr, &error);
+    return error;
+  }
+
+  std::string string_property(const std::string& name, const char* interface,
+                              const char* property) {
+    const VariantPtr value = bus->property(name, kMprisPath, interface, property);
+    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_STRING)) return "(none)";
+    return g_variant_get_string(value.get(), nullptr);
+  }
+
+  std::string radio_line(const std::string& what) const {
+    return "velumo: playing the radio http://" + std::string(kRadioHost) + "/: " + what;
+  }
+
+  std::optional<SessionBus> bus;
+};
+
+// A pause from the media controls holds for as long as the listener wants:
+// the stream stays silent and the page is not loaded again; play, and it is
+// heard again. One line for each.
+TEST_F(MediaControlsTest, PauseHoldsWithNoReloadAndPlayBringsTheRadioBack) {
+  start();
+  ASSERT_TRUE(heard_within(30s)) << "the stream never played; RMS " << sink->recent_rms();
+  const std::string name = player();
+  ASSERT_FALSE(name.empty());
+
+  ASSERT_EQ(command(name, "Pause"), "");
+  EXPECT_TRUE(pump_until([&] { return sink->recent_rms() < kSilence; }, 10s)) << "still heard";
+  const std::string paused = radio_line("paused by the listener");
+  EXPECT_TRUE(pump_until(
+      [&] { return velumo->stderr_text().find(paused) != std::string::npos; }, 10s))
+      << velumo->stderr_text();
+  EXPECT_FALSE(heard_within(60s)) << "the pause did not hold";
+  EXPECT_EQ(radio->requests("/"), 1) << "the paused page was loaded again";
+
+  ASSERT_EQ(command(name, "Play"), "");
+  EXPECT_TRUE(heard_within(30s)) << "not heard after play";
+  const std::string played = radio_line("played again by the listener");
+  EXPECT_TRUE(pump_until(
+      [&] { return velumo->stderr_text().find(played) != std::string::npos; }, 10s));
+  const std::string said = velumo->stderr_text();
+  EXPECT_EQ(said.find("it has been silent"), std::string::npos) << said;
+  EXPECT_EQ(occurrences(said, "velumo: playing the radio"), 2) << said;
+  EXPECT_EQ(close(), 0);
+}
+
+// The desktop lists the radio as Velumo's, with the station page's title.
+TEST_F(MediaControlsTest, TheRadioIsListedAsVelumoWithThePagesTitle) {
+  start();
+  ASSERT_TRUE(heard_within(30s));
+  const std::string name = player();
+  ASSERT_FALSE(name.empty());
+  EXPECT_EQ(string_property(name, kMprisRoot, "Identity"), "Velumo") << name;
+  EXPECT_THAT(name, ::testing::StartsWith("org.mpris.MediaPlayer2." + std::string(VELUMO_APP_ID) + "."));
+  std::string title;
+  EXPECT_TRUE(pump_until(
+      [&] {
+        const VariantPtr metadata = bus->property(name, kMprisPath, kMprisPlayer, "Metadata");
+        const char* text = nullptr;
+        if (metadata && g_variant_lookup(metadata.get(), "xesam:title", "&s", &text)) title = text;
+        return title == "Station Seven";
+      },
+      10s))
+      << "title \"" << title << "\"";
   EXPECT_EQ(close(), 0);
 }
 

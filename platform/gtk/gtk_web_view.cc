@@ -93,6 +93,21 @@ double number_result(JSCValue* value, const std::string& action) {
   return number;
 }
 
+// Turns the engine's feature `identifier` on or off in `settings`; false when
+// this engine has no such feature.
+bool set_feature(WebKitSettings* settings, const char* identifier, bool enabled) {
+  std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
+      webkit_settings_get_all_features(), webkit_feature_list_unref);
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), identifier) == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, enabled);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 WebEngine::WebEngine()
@@ -108,6 +123,11 @@ WebEngine::WebEngine()
   webkit_settings_set_allow_universal_access_from_file_urls(settings(), FALSE);
   webkit_settings_set_enable_media_stream(settings(), FALSE);
   webkit_settings_set_enable_webrtc(settings(), FALSE);
+  // The desktop's media controls show the radio page's title: with an
+  // ephemeral context the engine leaves the title of what plays out unless
+  // the embedder allows it. This also lets the engine's processes keep their
+  // always-on logs, which stay off unless WEBKIT_DEBUG asks for them.
+  set_feature(settings(), "AllowPrivacySensitiveOperationsInNonPersistentDataStores", true);
 
   download_started_ =
       SignalConnection(context(), "download-started", G_CALLBACK(on_download_started), nullptr);
