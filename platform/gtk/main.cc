@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     velumo::gtk::GtkWidgetHost host;
     const auto user32 = velumo::gtk::make_user32(host);
     velumo::Form1 form(host, *user32,
-                       velumo::page_addresses(start.hosts.weather, start.hosts.radio),
+                       start.pages,
                        velumo::assets::default_backdrop());
     host.set_icon(velumo::assets::icon_png());
     return form.run();
