@@ -93,6 +93,23 @@ double number_result(JSCValue* value, const std::string& action) {
   return number;
 }
 
+// Why the system does not trust a certificate, in words.
+std::string certificate_problem(GTlsCertificateFlags errors) {
+  static constexpr std::pair<GTlsCertificateFlags, const char*> kReasons[] = {
+      {G_TLS_CERTIFICATE_UNKNOWN_CA, "it is signed by an authority the system does not trust"},
+      {G_TLS_CERTIFICATE_BAD_IDENTITY, "it is for another host"},
+      {G_TLS_CERTIFICATE_NOT_ACTIVATED, "it is not valid yet"},
+      {G_TLS_CERTIFICATE_EXPIRED, "it has expired"},
+      {G_TLS_CERTIFICATE_REVOKED, "it has been revoked"},
+      {G_TLS_CERTIFICATE_INSECURE, "its algorithm is insecure"},
+  };
+  std::string why;
+  for (const auto& [flag, reason] : kReasons) {
+    if (errors & flag) why += (why.empty() ? "" : ", ") + std::string(reason);
+  }
+  return "refused its certificate: " + (why.empty() ? std::string("it cannot be checked") : why);
+}
+
 // Turns the engine's feature `identifier` on or off in `settings`; false when
 // this engine has no such feature.
 bool set_feature(WebKitSettings* settings, const char* identifier, bool enabled) {
@@ -165,6 +182,8 @@ GtkWebView::GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, 
       SignalConnection(view(), "permission-request", G_CALLBACK(on_permission_request), this);
   create_ = SignalConnection(view(), "create", G_CALLBACK(on_create), this);
   load_failed_ = SignalConnection(view(), "load-failed", G_CALLBACK(on_load_failed), this);
+  tls_errors_ =
+      SignalConnection(view(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
   web_process_terminated_ = SignalConnection(view(), "web-process-terminated",
                                              G_CALLBACK(on_web_process_terminated), this);
 }
@@ -328,6 +347,7 @@ gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri,
                                     gpointer data) {
   auto* self = static_cast<GtkWebView*>(data);
   run_guarded([&] {
+    if (std::exchange(self->tls_refused_, false)) return;  // said as the certificate's refusal
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
     if (g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
@@ -338,11 +358,27 @@ gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri,
     }
     // The page we were asked for: tried again until it loads, saying so once
     // for each new reason.
-    if (auto line = self->retry_.failed(error->message))
-      std::fprintf(stderr, "%s\n", line->c_str());
+    if (auto line = self->retry_.failed(error->message)) report(*line);
     self->load_again_soon(static_cast<guint>(LoadRetry::kInterval.count()));
   });
   return TRUE;  // no error page of the engine's own: the view keeps what it had
+}
+
+gboolean GtkWebView::on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                   GTlsCertificateFlags errors, gpointer data) {
+  auto* self = static_cast<GtkWebView*>(data);
+  run_guarded([&] {
+    const std::string why = certificate_problem(errors);
+    if (self->retry_.url() != uri) {  // a navigation of the page's own
+      std::fprintf(stderr, "velumo: loading %s: %s\n", uri, why.c_str());
+      return;
+    }
+    // The engine ends the refused load with an error of its own next.
+    self->tls_refused_ = true;
+    if (auto line = self->retry_.failed(why)) report(*line);
+    self->load_again_soon(static_cast<guint>(LoadRetry::kInterval.count()));
+  });
+  return TRUE;  // no exception for the certificate, no error page
 }
 
 void GtkWebView::on_web_process_terminated(WebKitWebView* view,

@@ -13,6 +13,10 @@
 // less media whose time stands still; media of the main document that
 // played and are paused are the listener's pause.
 //
+// An https: page whose certificate the system does not trust is refused,
+// with a line naming the address and why, and tried again like any load that
+// failed: no exception is made for it.
+//
 // The pages are untrusted content from plain HTTP: the view refuses
 // downloads, new windows, navigation away from the web (file:// and other
 // local schemes) and every permission request.
@@ -91,6 +95,8 @@ class GtkWebView : public WebView {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer);
+  static gboolean on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                GTlsCertificateFlags errors, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view,
                                         WebKitWebProcessTerminationReason reason, gpointer self);
 
@@ -101,6 +107,7 @@ class GtkWebView : public WebView {
   SignalConnection permission_request_;
   SignalConnection create_;
   SignalConnection load_failed_;
+  SignalConnection tls_errors_;
   SignalConnection web_process_terminated_;
   LoadRetry retry_;                           // the page navigate() asked for, tried until it loads
   std::shared_ptr<PendingCall> media_probe_;  // the media's state, asked
@@ -108,6 +115,7 @@ class GtkWebView : public WebView {
   double media_time_ = -1;                    // the time of media that want to play, at the last answer
   bool media_moves_ = false;                  // that time moved on at the last answer
   guint retry_source_ = 0;
+  bool tls_refused_ = false;  // the load under way was refused for its certificate
 };
 
 }  // namespace velumo::gtk
