@@ -3,6 +3,7 @@
 // trusted and refused when it is not, and with the radio off its host hears
 // nothing.
 #include <libsoup/soup.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -138,6 +139,29 @@ TEST_F(HttpsPagesTest, APageWhoseCertificateIsNotTrustedIsRefusedWithOneLineAndT
   EXPECT_EQ(said.find("velumo: loading " + url + ": Operation"), std::string::npos) << said;
   EXPECT_EQ(server.requests(), 0) << "the page was asked for over a connection not trusted";
   EXPECT_EQ(backdrop(), "default_backdrop");
+  EXPECT_EQ(close(), 0);
+}
+
+// The test's authority is trusted for Velumo alone: the engine trusts the
+// system's store (GnuTLS's compiled-in /etc/ssl/certs/ca-certificates.crt,
+// with no variable to point elsewhere), so Velumo runs in a mount namespace
+// of its own where that file is the test's authority. The store itself is not
+// touched; the process keeps its id (unshare and the shell exec it).
+TEST_F(HttpsPagesTest, APageWhoseCertificateTheSystemTrustsIsLoaded) {
+  const std::string d = certs.path().string();
+  HttpsServer server(d + "/site.pem", d + "/site.key", weather_page("\u96ea"));
+  std::vector<std::string> arguments{"--mount", "--propagation", "private"};
+  if (geteuid() != 0) arguments.insert(arguments.begin(), "--map-root-user");
+  for (const std::string& argument :
+       {std::string("sh"), std::string("-c"),
+        "mount --bind " + d + "/ca.pem /etc/ssl/certs/ca-certificates.crt && exec \"$0\" \"$@\"",
+        kProgram, std::string("--weather-page"), server.url("/widget")})
+    arguments.push_back(argument);
+  start("/usr/bin/unshare", arguments);
+  EXPECT_TRUE(backdrop_becomes("snowy", kSceneWithin))
+      << backdrop() << "\n" << velumo->stderr_text();
+  EXPECT_GT(server.requests(), 0);
+  EXPECT_EQ(velumo->stderr_text().find("certificate"), std::string::npos) << velumo->stderr_text();
   EXPECT_EQ(close(), 0);
 }
 
