@@ -6,7 +6,8 @@
 //
 // --radio-away-after N takes the radio away N s after the start, for
 // --radio-away-for seconds (15 unless given), as a station whose server
-// restarts: Velumo's radio falls silent and comes back by itself.
+// restarts: Velumo's radio falls silent and comes back by itself. A port of
+// 0 is one the system picks; the addresses it serves are printed first.
 #include <glib-unix.h>
 #include <glib.h>
 
@@ -48,8 +49,8 @@ int main(int argc, char** argv) {
     const std::string_view option = argv[i];
     if (i + 1 == argc) return usage();
     const std::string_view value = argv[++i];
-    const bool ok = option == "--weather-port"       ? parse_number(value, 1, 65535, ports.weather)
-                    : option == "--radio-port"       ? parse_number(value, 1, 65535, ports.radio)
+    const bool ok = option == "--weather-port"       ? parse_number(value, 0, 65535, ports.weather)
+                    : option == "--radio-port"       ? parse_number(value, 0, 65535, ports.radio)
                     : option == "--change-seconds"   ? parse_number(value, 1, 3600, change_seconds)
                     : option == "--radio-away-after" ? parse_number(value, 1, 86400, away_after)
                     : option == "--radio-away-for"   ? parse_number(value, 1, 86400, away_for)

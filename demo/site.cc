@@ -15,7 +15,9 @@ using glib::GObjectPtr;
 
 constexpr const char* kWeatherPath = "/index.php";
 
-GObjectPtr<SoupServer> listen(int port, SoupServerCallback handler, gpointer self,
+// Listens on 127.0.0.1 at `port`, or at a port the system picks when it is
+// 0; `port` becomes the one listened on.
+GObjectPtr<SoupServer> listen(int& port, SoupServerCallback handler, gpointer self,
                               const char* what) {
   GObjectPtr<SoupServer> server(
       SOUP_SERVER(soup_server_new("server-header", "velumo-demo-site", nullptr)));
@@ -31,6 +33,9 @@ GObjectPtr<SoupServer> listen(int port, SoupServerCallback handler, gpointer sel
     throw std::runtime_error(std::string("cannot serve the ") + what + " on 127.0.0.1:" +
                              std::to_string(port) + ": " + (error ? error->message : "unknown"));
   }
+  GSList* uris = soup_server_get_uris(server.get());
+  if (uris) port = g_uri_get_port(static_cast<GUri*>(uris->data));
+  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
   return server;
 }
 
@@ -98,8 +103,8 @@ DemoSite::DemoSite(SitePorts ports, int change_ms)
       radio_page_(radio_page()),
       tune_(tune_wav()),
       live_(tune_) {
-  weather_ = listen(ports.weather, on_weather, this, "weather page");
-  radio_ = listen(ports.radio, on_radio, this, "radio page");
+  weather_ = listen(ports_.weather, on_weather, this, "weather page");
+  radio_ = listen(ports_.radio, on_radio, this, "radio page");
 }
 
 DemoSite::~DemoSite() {

@@ -14,6 +14,7 @@
 
 namespace velumo::demo {
 
+/// The ports to listen on, 0 for one the system picks.
 struct SitePorts {
   int weather = 8631;
   int radio = 8632;

@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "tests/support/demo_site_run.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/program.h"
 #include "widget/layout.h"
@@ -67,37 +68,15 @@ Response exchange(const char* address, int port, const std::string& request) {
   return response;
 }
 
-// A port that nothing listens on right now.
-int free_port() {
-  const int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
 std::string get(const std::string& path, const std::string& extra = "") {
   return "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n" + extra + "\r\n";
 }
 
 class DemoSiteTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    site.emplace(VELUMO_DEMO_SITE, std::vector<std::string>{},
-                 std::vector<std::string>{"--weather-port", std::to_string(weather), "--radio-port",
-                                          std::to_string(radio)});
-    ASSERT_TRUE(pump_until([&] {
-      return exchange("127.0.0.1", radio, get("/")).status != 0 || !site->running();
-    })) << site->stderr_text();
-  }
-
-  int weather = free_port();
-  int radio = free_port();
-  std::optional<Program> site;
+  DemoSiteRun site;
+  const int weather = site.weather_port();
+  const int radio = site.radio_port();
 };
 
 const std::string kWeatherPage(kWeatherPagePath);
@@ -141,13 +120,8 @@ TEST_F(DemoSiteTest, RadioPagePlaysTheTuneWithRangesForSeeking) {
 // closes its connection; the port refuses while the radio is away and
 // serves again afterwards.
 TEST(DemoSiteRadioAway, LiveStreamEndsThePortRefusesThenTheRadioIsBack) {
-  const int weather = free_port(), radio = free_port();
-  Program site(VELUMO_DEMO_SITE, {},
-               {"--weather-port", std::to_string(weather), "--radio-port", std::to_string(radio),
-                "--radio-away-after", "2", "--radio-away-for", "3"});
-  ASSERT_TRUE(pump_until([&] {
-    return exchange("127.0.0.1", radio, get("/")).status != 0 || !site.running();
-  })) << site.stderr_text();
+  DemoSiteRun site({"--radio-away-after", "2", "--radio-away-for", "3"});
+  const int radio = site.radio_port();
 
   Response live = exchange("127.0.0.1", radio, get("/live.wav"));
   EXPECT_EQ(live.status, 200);
@@ -158,7 +132,7 @@ TEST(DemoSiteRadioAway, LiveStreamEndsThePortRefusesThenTheRadioIsBack) {
   EXPECT_EQ(exchange("127.0.0.1", radio, get("/")).status, 0) << "the radio answers while away";
   EXPECT_TRUE(pump_until([&] { return exchange("127.0.0.1", radio, get("/")).status == 200; }))
       << "the radio did not come back on its port";
-  EXPECT_TRUE(site.running());
+  EXPECT_TRUE(site.program().running());
 }
 
 struct BadRequest {
@@ -177,7 +151,7 @@ TEST_P(BadRequestTest, GetsAProperErrorAndNoFile) {
   Response response = exchange("127.0.0.1", c.to_weather ? weather : radio, c.request);
   EXPECT_EQ(response.status, c.status);
   EXPECT_THAT(response.body, Not(HasSubstr("root:")));
-  EXPECT_TRUE(site->running());
+  EXPECT_TRUE(site.program().running());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -200,9 +174,8 @@ TEST_F(DemoSiteTest, ListensOnLoopbackOnly) {
 }
 
 TEST_F(DemoSiteTest, PortInUseIsSaidClearly) {
-  Program second(
-      VELUMO_DEMO_SITE, {},
-      {"--weather-port", std::to_string(weather), "--radio-port", std::to_string(free_port())});
+  Program second(VELUMO_DEMO_SITE, {},
+                 {"--weather-port", std::to_string(weather), "--radio-port", "0"});
   EXPECT_EQ(second.wait_exit(10s), 1);
   EXPECT_THAT(second.stderr_text(),
               HasSubstr("velumo-demo-site: cannot serve the weather page on 127.0.0.1:" +

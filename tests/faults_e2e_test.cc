@@ -10,6 +10,10 @@
 #include "tests/support/jpeg_fixtures.h"
 #include "tests/support/process_stats.h"
 #include "tests/support/velumo_fixture.h"
+// X11 after the test framework, whose names its macros would take.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <gio/gio.h>
 
 namespace velumo {
 namespace {
@@ -192,6 +196,136 @@ INSTANTIATE_TEST_SUITE_P(
                    "the JPEG picture is cut off before its end\n"},
         BadPicture{"ClaimsSixtyThousandPixelsSquare", huge_claim,
                    "the picture claims 60000 x 60000 pixels, more than Velumo shows\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// An accessibility bus that is gone, though the session still names it: its
+// folder was removed (a session bus that outlived the runtime folder of the
+// program that started it), or only its socket.
+struct DeadAccessibilityBus {
+  const char* name;
+  bool named_on_the_x_root;  // else org.a11y.Bus on the session bus names it
+  bool folder_removed;
+};
+
+void PrintTo(const DeadAccessibilityBus& c, std::ostream* out) { *out << c.name; }
+
+// org.a11y.Bus on the test's own session bus, answering GetAddress with
+// `address`, as at-spi's launcher does.
+class AccessibilityBusName {
+ public:
+  explicit AccessibilityBusName(std::string address) : address_(std::move(address)) {
+    GError* raw_error = nullptr;
+    bus_ = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &raw_error);
+    if (raw_error) g_error_free(raw_error);
+    if (!bus_) return;
+    GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(
+        "<node><interface name='org.a11y.Bus'><method name='GetAddress'>"
+        "<arg type='s' direction='out'/></method></interface></node>",
+        nullptr);
+    static const GDBusInterfaceVTable vtable{
+        [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant*,
+           GDBusMethodInvocation* invocation, gpointer self) {
+          const auto* name = static_cast<AccessibilityBusName*>(self);
+          g_dbus_method_invocation_return_value(invocation,
+                                                g_variant_new("(s)", name->address_.c_str()));
+        },
+        nullptr, nullptr, {}};
+    object_ = g_dbus_connection_register_object(bus_, "/org/a11y/bus", node->interfaces[0],
+                                                &vtable, this, nullptr, nullptr);
+    g_dbus_node_info_unref(node);
+    owner_ = g_bus_own_name_on_connection(
+        bus_, "org.a11y.Bus", G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+        [](GDBusConnection*, const char*, gpointer self) {
+          static_cast<AccessibilityBusName*>(self)->state_ = State::owned;
+        },
+        [](GDBusConnection*, const char*, gpointer self) {
+          static_cast<AccessibilityBusName*>(self)->state_ = State::refused;
+        },
+        this, nullptr);
+  }
+  ~AccessibilityBusName() {
+    if (owner_) g_bus_unown_name(owner_);
+    if (object_) g_dbus_connection_unregister_object(bus_, object_);
+    if (bus_) g_object_unref(bus_);
+  }
+  AccessibilityBusName(const AccessibilityBusName&) = delete;
+  AccessibilityBusName& operator=(const AccessibilityBusName&) = delete;
+
+  /// Waits until the bus has given us the name; false when it refused.
+  bool owned() {
+    pump_until([&] { return state_ != State::asking; });
+    return state_ == State::owned;
+  }
+
+ private:
+  enum class State { asking, owned, refused };
+  std::string address_;
+  GDBusConnection* bus_ = nullptr;
+  guint object_ = 0, owner_ = 0;
+  State state_ = State::asking;
+};
+
+// The X root window's AT_SPI_BUS property, set for as long as it lives.
+class RootAccessibilityBusProperty {
+ public:
+  RootAccessibilityBusProperty(XProbe& probe, const std::string& address) : probe_(probe) {
+    XChangeProperty(probe.display(), DefaultRootWindow(probe.display()), atom(), XA_STRING, 8,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(address.data()),
+                    static_cast<int>(address.size()));
+    probe.sync();
+  }
+  ~RootAccessibilityBusProperty() {
+    XDeleteProperty(probe_.display(), DefaultRootWindow(probe_.display()), atom());
+    probe_.sync();
+  }
+  RootAccessibilityBusProperty(const RootAccessibilityBusProperty&) = delete;
+  RootAccessibilityBusProperty& operator=(const RootAccessibilityBusProperty&) = delete;
+
+ private:
+  Atom atom() { return XInternAtom(probe_.display(), "AT_SPI_BUS", False); }
+  XProbe& probe_;
+};
+
+class DeadAccessibilityBusTest : public RadioTest,
+                                 public ::testing::WithParamInterface<DeadAccessibilityBus> {};
+
+TEST_P(DeadAccessibilityBusTest, PagesRunWithoutAccessibilityAndTheProgramSaysSoOnce) {
+  const DeadAccessibilityBus& c = GetParam();
+  // A bus that was there: its folder and socket, then what is left of them.
+  TempDir gone;
+  const fs::path folder = gone.path() / "at-spi";
+  fs::create_directories(folder);
+  const std::string socket = (folder / "bus_0").string();
+  std::ofstream(socket) << "";
+  const std::string address = "unix:path=" + socket + ",guid=0123456789abcdef0123456789abcdef";
+  if (c.folder_removed) fs::remove_all(folder); else fs::remove(socket);
+
+  std::optional<AccessibilityBusName> name;
+  std::optional<RootAccessibilityBusProperty> property;
+  if (c.named_on_the_x_root) {
+    property.emplace(probe, address);
+  } else {
+    name.emplace(address);
+    ASSERT_TRUE(name->owned()) << "the session bus has an accessibility bus already: run the test "
+                                  "on a bus of its own (scripts/with-session-bus)";
+  }
+  serve_radio("tone.ogg", "audio/ogg");
+  start();
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
+  EXPECT_TRUE(heard_within(kSceneWithin)) << "no sound; RMS " << sink->recent_rms();
+  EXPECT_TRUE(velumo->running());
+  EXPECT_EQ(close(), 0);
+  const std::string said = velumo->stderr_text();
+  EXPECT_EQ(said, "velumo: connecting to the accessibility bus unix:path=" + socket +
+                      ": Could not connect: No such file or directory; the pages run without "
+                      "accessibility\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buses, DeadAccessibilityBusTest,
+    ::testing::Values(DeadAccessibilityBus{"SessionBusNamesItFolderRemoved", false, true},
+                      DeadAccessibilityBus{"XRootNamesItFolderRemoved", true, true},
+                      DeadAccessibilityBus{"SessionBusNamesItSocketRemoved", false, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -150,12 +150,14 @@ TEST_F(HttpsPagesTest, APageWhoseCertificateIsNotTrustedIsRefusedWithOneLineAndT
 TEST_F(HttpsPagesTest, APageWhoseCertificateTheSystemTrustsIsLoaded) {
   const std::string d = certs.path().string();
   HttpsServer server(d + "/site.pem", d + "/site.key", weather_page("\u96ea"));
+  hosts_on_command_line = false;  // the arguments are unshare's first
   std::vector<std::string> arguments{"--mount", "--propagation", "private"};
   if (geteuid() != 0) arguments.insert(arguments.begin(), "--map-root-user");
   for (const std::string& argument :
        {std::string("sh"), std::string("-c"),
         "mount --bind " + d + "/ca.pem /etc/ssl/certs/ca-certificates.crt && exec \"$0\" \"$@\"",
-        kProgram, std::string("--weather-page"), server.url("/widget")})
+        kProgram, std::string("--weather-page"), server.url("/widget"),
+        "--radio-host=" + radio->host()})
     arguments.push_back(argument);
   start("/usr/bin/unshare", arguments);
   EXPECT_TRUE(backdrop_becomes("snowy", kSceneWithin))

@@ -49,8 +49,9 @@ constexpr const char* kMprisPath = "/org/mpris/MediaPlayer2";
 constexpr const char* kMprisRoot = "org.mpris.MediaPlayer2";
 constexpr const char* kMprisPlayer = "org.mpris.MediaPlayer2.Player";
 
-// The radio on a live stream, with the desktop's media controls on a private
-// session bus: what a media panel, the media keys or playerctl would use.
+// The radio on a live stream, with the desktop's media controls on the
+// test's own session bus: what a media panel, the media keys or playerctl
+// would use.
 class MediaControlsTest : public RadioTest {
  protected:
   void SetUp() override {
@@ -86,7 +87,7 @@ class MediaControlsTest : public RadioTest {
   }
 
   std::string radio_line(const std::string& what) const {
-    return "velumo: playing the radio http://" + std::string(kRadioHost) + "/: " + what;
+    return "velumo: playing the radio " + radio->url("/") + ": " + what;
   }
 
   std::optional<SessionBus> bus;

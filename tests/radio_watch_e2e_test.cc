@@ -94,7 +94,7 @@ TEST_P(StationOutageTest, RadioIsHeardAgainWithinThirtySecondsOfTheReturn) {
       10s));
   const std::string said = velumo->stderr_text();
   const std::string radio_line =
-      "velumo: playing the radio http://" + std::string(kRadioHost) + "/: ";
+      "velumo: playing the radio http://" + radio->host() + "/: ";
   EXPECT_EQ(occurrences(said, radio_line + "it has been silent for 10 s; loading its page again"),
             1)
       << said;
@@ -125,7 +125,7 @@ TEST_F(RadioTest, PageThatNeverPlaysIsSaidOnceAndNotLoadedAgain) {
   radio->serve("/", {.body = "<!DOCTYPE html><html><body><button>Play</button>"
                              "<audio src=\"/live.wav\"></audio></body></html>"});
   start();
-  const std::string line = "velumo: playing the radio http://" + std::string(kRadioHost) +
+  const std::string line = "velumo: playing the radio http://" + radio->host() +
                            "/: the page plays no sound; it is left as it is\n";
   EXPECT_TRUE(pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; },
                          RadioWatch::kFirstSoundWithin + 20s))

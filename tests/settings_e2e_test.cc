@@ -93,13 +93,15 @@ TEST_F(SettingsTest, CommandLinePicksTheWeatherHost) {
 }
 
 TEST_F(SettingsTest, SettingsFilePicksTheWeatherHostAndTheCommandLineWinsOverIt) {
-  write_text(settings_file(), "# mine\n[Velumo]\nweather-host = " + other_weather.host() + "\n");
+  write_text(settings_file(), "# mine\n[Velumo]\nweather-host = " + other_weather.host() +
+                                  "\nradio-host=" + radio->host() + "\n");
+  hosts_on_command_line = false;
   start();
   EXPECT_TRUE(backdrop_becomes("snowy", kSceneWithin)) << "shows: " << backdrop();
   EXPECT_THAT(velumo->stderr_text(), Not(HasSubstr("velumo:")));
   EXPECT_EQ(close(), 0);
 
-  start(kProgram, {"--weather-host=" + std::string(kWeatherHost)});
+  start(kProgram, {"--weather-host=" + weather->host()});
   EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
   EXPECT_EQ(close(), 0);
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "tests/support/demo_site_run.h"
 #include "tests/support/process_stats.h"
 #include "tests/support/velumo_fixture.h"
 
@@ -94,9 +95,9 @@ TEST_F(VelumoTest, ClosingWhileATickWaitsForAPageThatNeverLoads) {
 }
 
 TEST_F(VelumoTest, WeatherServerDownAtStartIsTriedAgainUntilItAnswers) {
-  const int port = local_port(kWeatherHost);
+  const int port = weather->port();
   weather.reset();  // nothing listens on the weather port
-  start();
+  start(kProgram, {"--weather-host=127.0.0.1:" + std::to_string(port)});
   pump_for(4s);
   EXPECT_EQ(backdrop(), "default_backdrop");
   weather.emplace(port);
@@ -189,12 +190,8 @@ INSTANTIATE_TEST_SUITE_P(Formats, RadioFormatTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(VelumoTest, OnTheDemoSiteTheBackdropFollowsTheChangingWeather) {
-  weather.reset();  // the demo site takes the built-in ports
-  radio.reset();
-  Program site(VELUMO_DEMO_SITE, {},
-               {"--weather-port", std::to_string(local_port(kWeatherHost)), "--radio-port",
-                std::to_string(local_port(kRadioHost)), "--change-seconds", "5"});
-  start();
+  DemoSiteRun site({"--change-seconds", "5"});
+  start(kProgram, {"--weather-host=" + site.weather_host(), "--radio-host=" + site.radio_host()});
   std::vector<std::string> seen;
   pump_until(
       [&] {
@@ -205,7 +202,7 @@ TEST_F(VelumoTest, OnTheDemoSiteTheBackdropFollowsTheChangingWeather) {
       30s);
   EXPECT_THAT(seen, ::testing::ElementsAre("default_backdrop", "sunny", "rain", "rainy", "snowy"));
   EXPECT_EQ(close(), 0);
-  EXPECT_TRUE(site.running());
+  EXPECT_TRUE(site.program().running());
 }
 
 TEST(VelumoWithoutDisplay, SaysWhichDisplaysItTriedInOneLineAndFails) {

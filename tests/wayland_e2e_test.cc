@@ -98,7 +98,7 @@ class WaylandTest : public VelumoTest {
   // Starts Velumo with no X display to fall back on, and waits until its
   // picture shows: the compositor chose where.
   void start() {
-    velumo.emplace(kProgram, std::vector<std::string>{"DISPLAY"});
+    velumo.emplace(kProgram, std::vector<std::string>{"DISPLAY"}, with_hosts({}));
     ASSERT_TRUE(pump_until([&] { return (client = find_client()) || !velumo->running(); }, 60s));
     ASSERT_TRUE(velumo->running()) << velumo->stderr_text();
   }

@@ -2,6 +2,7 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11 xext xtst egl)
 add_library(velumo_gtk STATIC
+  platform/gtk/accessibility_bus.cc
   platform/gtk/colour_key_shape.cc
   platform/gtk/event_loop.cc
   platform/gtk/gl_policy.cc

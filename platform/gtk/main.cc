@@ -10,6 +10,7 @@
 
 #include "assets/assets.h"
 #include "generated/build_config.h"
+#include "platform/gtk/accessibility_bus.h"
 #include "platform/gtk/gl_policy.h"
 #include "platform/gtk/gtk_user32.h"
 #include "platform/gtk/gtk_widget_host.h"
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
       velumo::glib::adopt(g_application_new(VELUMO_APP_ID, G_APPLICATION_NON_UNIQUE)));
   g_application_set_default(application.get());
   velumo::gtk::leave_gl_out_of_the_ui_process();
+  velumo::gtk::leave_out_an_unreachable_accessibility_bus();
   if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
   const velumo::gtk::InstanceLock instance;
   if (!instance.held()) return velumo::gtk::hand_over(instance, std::chrono::seconds(5));

@@ -1,49 +1,28 @@
 #include "tests/support/session_bus.h"
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <stdexcept>
 
 namespace velumo::testing {
 
-using namespace std::chrono_literals;
-
 SessionBus::SessionBus() {
-  if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) old_address_ = old;
-  const std::string socket = (dir_.path() / "bus").string();
-  const std::string address = "unix:path=" + socket;
-  daemon_.emplace("/usr/bin/dbus-daemon", std::vector<std::string>{},
-                  std::vector<std::string>{"--session", "--nofork", "--nopidfile",
-                                           "--address=" + address});
-  struct stat info {};
-  if (!pump_until([&] { return stat(socket.c_str(), &info) == 0 || !daemon_->running(); }, 10s) ||
-      !daemon_->running())
-    throw std::runtime_error("dbus-daemon did not start: " + daemon_->stderr_text());
-  setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (!address || !*address)
+    throw std::runtime_error("no session bus of the test's own: run it under scripts/with-session-bus");
   GError* error = nullptr;
   connection_.reset(g_dbus_connection_new_for_address_sync(
-      address.c_str(),
+      address,
       static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                         G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
       nullptr, nullptr, &error));
   if (!connection_) {
     const std::string why = error ? error->message : "no reason";
     if (error) g_error_free(error);
-    throw std::runtime_error("cannot connect to the private bus: " + why);
+    throw std::runtime_error("cannot connect to the session bus: " + why);
   }
 }
 
-SessionBus::~SessionBus() {
-  if (connection_) g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr);
-  connection_.reset();
-  daemon_.reset();
-  if (old_address_) {
-    setenv("DBUS_SESSION_BUS_ADDRESS", old_address_->c_str(), 1);
-  } else {
-    unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
-}
+SessionBus::~SessionBus() { g_dbus_connection_close_sync(connection_.get(), nullptr, nullptr); }
 
 VariantPtr SessionBus::call(const std::string& name, const std::string& path,
                             const std::string& interface, const std::string& method,

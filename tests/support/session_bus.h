@@ -1,6 +1,6 @@
-// A private D-Bus session bus for one test: a dbus-daemon of its own, whose
-// address this process and the programs it starts get in
-// DBUS_SESSION_BUS_ADDRESS, and a connection of the test's own to it.
+// The test's connection to its session bus: the private bus each window and
+// program test runs on (scripts/with-session-bus), which the programs it
+// starts share through DBUS_SESSION_BUS_ADDRESS.
 #pragma once
 
 #include <gio/gio.h>
@@ -11,8 +11,6 @@
 #include <vector>
 
 #include "platform/glib/glib_ptr.h"
-#include "tests/support/gui_support.h"
-#include "tests/support/program.h"
 
 namespace velumo::testing {
 
@@ -24,9 +22,9 @@ using VariantPtr = std::unique_ptr<GVariant, GVariantDeleter>;
 
 class SessionBus {
  public:
-  /// Starts the bus and connects to it; throws when it cannot.
+  /// Connects to the bus in DBUS_SESSION_BUS_ADDRESS; throws when there is
+  /// none or it does not answer.
   SessionBus();
-  /// Stops the bus and puts DBUS_SESSION_BUS_ADDRESS back as it was.
   ~SessionBus();
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;
@@ -45,9 +43,6 @@ class SessionBus {
                              const std::string& interface, const std::string& property);
 
  private:
-  TempDir dir_;
-  std::optional<std::string> old_address_;
-  std::optional<Program> daemon_;
   glib::GObjectPtr<GDBusConnection> connection_;
 };
 

@@ -1,10 +1,12 @@
 // The real program under Xvfb, against weather and radio pages served on
-// 127.0.0.1 at the ports it was built for: the fixture of the end-to-end tests.
+// 127.0.0.1 at ports the system picks, handed to it on its command line: the
+// fixture of the end-to-end tests.
 #pragma once
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -29,14 +31,6 @@ inline const std::string kAssets = VELUMO_ASSETS_DIR;
 /// The weather page's path on its host, without the query.
 inline const std::string kWeatherPath(kWeatherPagePath.substr(0, kWeatherPagePath.find('?')));
 constexpr int kLeft = 98, kTop = 97;
-
-// The port of a built-in host "127.0.0.1:PORT", or 0 when the program was
-// built for another site.
-inline int local_port(std::string_view host) {
-  constexpr std::string_view prefix = "127.0.0.1:";
-  if (!host.starts_with(prefix)) return 0;
-  return std::stoi(std::string(host.substr(prefix.size())));
-}
 
 // A weather page showing `word` first; its script changes the word at the
 // given seconds after load. The script spells the words as escapes, so that
@@ -107,10 +101,8 @@ class VelumoTest : public ::testing::Test {
     // user's, no other Velumo's lock.
     setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-    const int weather_port = local_port(kWeatherHost), radio_port = local_port(kRadioHost);
-    if (!weather_port || !radio_port) GTEST_SKIP() << "built for a real site: " << kWeatherHost;
-    weather.emplace(weather_port);
-    radio.emplace(radio_port);
+    weather.emplace();
+    radio.emplace();
     radio->serve("/", {.body = "<html><body>radio</body></html>"});
     click_at(5, 5);  // the pointer starts far from where the program puts it
   }
@@ -121,10 +113,29 @@ class VelumoTest : public ::testing::Test {
       std::fprintf(stderr, "velumo's stderr:\n%s", velumo->stderr_text().c_str());
   }
 
+  /// The program's arguments: the weather and radio servers' hosts, each
+  /// unless `arguments` names it (its host or its page's address) or the
+  /// test leaves the hosts to the
+  /// settings file (hosts_on_command_line), then `arguments`.
+  std::vector<std::string> with_hosts(const std::vector<std::string>& arguments) const {
+    const auto given = [&](const std::string& option) {
+      return std::any_of(arguments.begin(), arguments.end(), [&](const std::string& argument) {
+        return argument == option || argument.starts_with(option + "=");
+      });
+    };
+    std::vector<std::string> all;
+    if (hosts_on_command_line && weather && !given("--weather-host") && !given("--weather-page"))
+      all.push_back("--weather-host=" + weather->host());
+    if (hosts_on_command_line && radio && !given("--radio-host") && !given("--radio-page"))
+      all.push_back("--radio-host=" + radio->host());
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
+  }
+
   void start(const std::string& program = kProgram,
              const std::vector<std::string>& arguments = {}) {
     // On X, whatever Wayland desktop the tests run in.
-    velumo.emplace(program, std::vector<std::string>{"WAYLAND_DISPLAY"}, arguments);
+    velumo.emplace(program, std::vector<std::string>{"WAYLAND_DISPLAY"}, with_hosts(arguments));
     ASSERT_TRUE(pump_until([&] {
       return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running();
     }));
@@ -159,6 +170,8 @@ class VelumoTest : public ::testing::Test {
   }
 
   TempDir config, runtime;
+  /// Whether start() names the test servers' hosts on the command line.
+  bool hosts_on_command_line = true;
   const int scale = desktop_scale();
   std::optional<TestServer> weather;
   std::optional<TestServer> radio;
