@@ -283,10 +283,10 @@ Text help_text(TextView settings_path, const Hosts& built_in) {
       text += "  " + Text(option.name.substr(2)) + "=" + Text(option.value) + "\n";
     }
   }
-  text += "The command line wins over the settings file, which wins over the built-in hosts (" +
+  text += "The command line wins over the settings file, which wins over the built-in hosts\n(" +
           built_in.weather + " and " + built_in.radio +
-          "). For each page, the first of them that names its host or its address decides;\n"
-          "naming both in one place is an error. The radio plays unless --radio off or radio=off.\n";
+          "). For each page the first of them that names its host or its address\n"
+          "decides; naming both in one place is an error. The radio plays unless it is off.\n";
   return text;
 }
 

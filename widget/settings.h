@@ -158,8 +158,8 @@ inline constexpr std::array<OptionSpec, 8> kOptions{{
     // name              value          help                                                command            kind          text                    flag
     {"--weather-host", "HOST[:PORT]", "host of the weather widget page",                  Command::run,       Value::host,   &Choice::weather_host, nullptr},
     {"--radio-host",   "HOST[:PORT]", "host of the radio page",                           Command::run,       Value::host,   &Choice::radio_host,   nullptr},
-    {"--weather-page", "URL",         "the weather widget page's address, http: or https:", Command::run,     Value::page,   &Choice::weather_page, nullptr},
-    {"--radio-page",   "URL",         "the radio page's address, http: or https:",        Command::run,       Value::page,   &Choice::radio_page,   nullptr},
+    {"--weather-page", "URL",         "address of the weather widget page, http: or https:", Command::run,    Value::page,   &Choice::weather_page, nullptr},
+    {"--radio-page",   "URL",         "address of the radio page, http: or https:",        Command::run,       Value::page,   &Choice::radio_page,   nullptr},
     {"--radio",        "on|off",      "play the radio, or load no radio page at all",     Command::run,       Value::on_off, nullptr,               &Choice::radio},
     {"--autostart",    "on|off",      "start Velumo with your session, or stop doing so", Command::autostart, Value::on_off, nullptr,               nullptr},
     {"--help",         "",            "show this text and end",                           Command::help,      Value::none,   nullptr,               nullptr},
