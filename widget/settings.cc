@@ -61,35 +61,28 @@ void set_choice(const OptionSpec& option, TextView value, Choice& choice) {
   if (option.flag) choice.*option.flag = value == "on";
 }
 
-/// The option or key that names the same page as `option` the other way
-/// (the host for an address, the address for a host), or none.
-const OptionSpec* other_way(const OptionSpec& option) {
-  static constexpr std::pair<std::optional<Text> Choice::*, std::optional<Text> Choice::*> kPairs[] = {
-      {&Choice::weather_host, &Choice::weather_page},
-      {&Choice::radio_host, &Choice::radio_page},
-  };
-  for (const auto& [host, page] : kPairs) {
-    std::optional<Text> Choice::*other = nullptr;
-    if (option.text == host) other = page;
-    if (option.text == page) other = host;
-    if (!other) continue;
-    for (const OptionSpec& candidate : kOptions) {
-      if (candidate.text == other) return &candidate;
-    }
-  }
-  return nullptr;
+using TextChoice = std::optional<Text> Choice::*;
+
+/// Each page's two ways of being named: its host, its whole address.
+constexpr std::pair<TextChoice, TextChoice> kPageWays[] = {
+    {&Choice::weather_host, &Choice::weather_page},
+    {&Choice::radio_host, &Choice::radio_page},
+};
+
+/// The option that sets `text`.
+const OptionSpec& option_of(TextChoice text) {
+  return *std::find_if(kOptions.begin(), kOptions.end(),
+                       [&](const OptionSpec& option) { return option.text == text; });
 }
 
 /// The problem when `choice` names one page both by its host and by its
 /// address; `name` turns an option into what the source calls it.
 template <typename Name>
 std::optional<Problem> both_ways(const Choice& choice, Name name) {
-  for (const OptionSpec& option : kOptions) {
-    if (option.kind != Value::page || !(choice.*option.text)) continue;
-    const OptionSpec* host = other_way(option);
-    if (host && choice.*host->text) {
-      return Problem{name(option), "cannot go with " + name(*host) +
-                                       "; give the page's host or its address, not both"};
+  for (const auto& [host, page] : kPageWays) {
+    if (choice.*host && choice.*page) {
+      return Problem{name(option_of(page)), "cannot go with " + name(option_of(host)) +
+                                                "; give the page's host or its address, not both"};
     }
   }
   return std::nullopt;
