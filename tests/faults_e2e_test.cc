@@ -315,10 +315,15 @@ TEST_P(DeadAccessibilityBusTest, PagesRunWithoutAccessibilityAndTheProgramSaysSo
   EXPECT_TRUE(heard_within(kSceneWithin)) << "no sound; RMS " << sink->recent_rms();
   EXPECT_TRUE(velumo->running());
   EXPECT_EQ(close(), 0);
+  // One line of ours, and no warning of GTK's or the engine's about the bus
+  // (the engine may still say things of its own as the program ends).
   const std::string said = velumo->stderr_text();
-  EXPECT_EQ(said, "velumo: connecting to the accessibility bus unix:path=" + socket +
-                      ": Could not connect: No such file or directory; the pages run without "
-                      "accessibility\n");
+  EXPECT_THAT(said, HasSubstr("velumo: connecting to the accessibility bus unix:path=" + socket +
+                              ": Could not connect: No such file or directory; the pages run "
+                              "without accessibility\n"));
+  EXPECT_EQ(occurrences(said, "velumo:"), 1) << said;
+  for (const char* warning : {"accessibility bus:", "a11y", "dbus-proxy"})
+    EXPECT_THAT(said, Not(HasSubstr(warning)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

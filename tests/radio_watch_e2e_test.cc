@@ -13,14 +13,6 @@ namespace {
 using ::testing::HasSubstr;
 using namespace velumo::testing;
 
-// How often `piece` stands in `text`.
-int occurrences(const std::string& text, const std::string& piece) {
-  int count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++count;
-  return count;
-}
-
 enum class Fault {
   server_restarts,    // its listeners' connections close, its port refuses for a while
   connection_stalls,  // the listeners' connections stay open and carry nothing more

@@ -46,6 +46,14 @@ inline std::string weather_page(const std::string& word,
          "</p><script>" + script + "</script></body></html>";
 }
 
+/// How often `piece` stands in `text`.
+inline int occurrences(const std::string& text, const std::string& piece) {
+  int count = 0;
+  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+    ++count;
+  return count;
+}
+
 /// How long the program may take to show what a page says, from the moment
 /// the page is served or changes: loading it and the next refresh tick take a
 /// few seconds on an idle machine, many more when every core is busy.
