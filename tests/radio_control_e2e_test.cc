@@ -14,14 +14,6 @@ namespace {
 using ::testing::HasSubstr;
 using namespace velumo::testing;
 
-// How often `piece` stands in `text`.
-int occurrences(const std::string& text, const std::string& piece) {
-  int count = 0;
-  for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
-    ++count;
-  return count;
-}
-
 std::string wav_text(int seconds) {
   const std::vector<std::uint8_t> wav = demo::tune_wav(seconds);
   return std::string(wav.begin(), wav.end());
