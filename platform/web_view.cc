@@ -9,7 +9,7 @@ std::optional<std::size_t> WebView::find_element(TextView tag, std::size_t end) 
   return std::nullopt;
 }
 
-std::optional<bool> WebView::playing_sound() { return std::nullopt; }
+std::optional<PageSound> WebView::sound() { return std::nullopt; }
 
 void WebView::reload(TextView url) { navigate(url); }
 

@@ -13,6 +13,13 @@
 
 namespace velumo {
 
+/// What a page's sound does now, as far as its view can see.
+enum class PageSound {
+  plays,   ///< some of its media play and are heard
+  silent,  ///< it wants to play, or has nothing that plays, and nothing is heard
+  paused,  ///< media of it that played are paused and none wants to play: the listener's pause
+};
+
 /// One element of a page's element list, as far as Velumo reads it.
 struct PageElement {
   Text tag_name;    ///< As the document reports it; the root is "HTML".
@@ -45,10 +52,12 @@ class WebView {
   /// result.
   virtual std::optional<std::size_t> find_element(TextView tag, std::size_t end);
 
-  /// Whether the page plays sound now: true while any of its media plays,
-  /// false while none does, nothing when this view cannot tell. The default
-  /// cannot tell.
-  virtual std::optional<bool> playing_sound();
+  /// What the page's sound does now: plays while any of its media is heard,
+  /// paused while the media that played are paused (by the page's own
+  /// controls or the desktop's media controls) and none wants to play,
+  /// silent otherwise, including media that want to play but stand still;
+  /// nothing when this view cannot tell. The default cannot tell.
+  virtual std::optional<PageSound> sound();
 
   /// Loads `url`, the page that navigate() last asked for, once more, unless
   /// a load of it is already due (a failed load's retry, the reload after

@@ -70,6 +70,18 @@ TEST_F(Form1Test, BuildsTheWindowFromItsLayout) {
                                       "add_web_view(264, 272, 305, 153, hidden) -> web_view[1]"));
 }
 
+// With the radio off there is no radio view: no page to load, nothing to watch.
+TEST_F(Form1Test, RadioOffBuildsNoRadioViewAndWatchesNothing) {
+  Form1 form(host, user32, {"https://w.test/widget", ""}, kBackdrop);
+  EXPECT_EQ(count("add_web_view("), 1);
+  EXPECT_EQ(form.run(), 0);
+  EXPECT_EQ(count("web_view[0].navigate(https://w.test/widget)"), 1);
+  host.advance(10min);
+  EXPECT_EQ(count("web_view[1]"), 0);
+  EXPECT_EQ(count("web_view[0].sound()"), 0);
+  EXPECT_EQ(count("web_view[0].navigate("), 1);
+}
+
 TEST_F(Form1Test, LoadStepCallsInOrderWithAFreshHandleEachTime) {
   Form1 form(host, user32, page_addresses("127.0.0.1:8631", "127.0.0.1:8632"), kBackdrop);
   host.calls.clear();
@@ -167,11 +179,11 @@ TEST_F(Form1Test, FailureInPlayReachesTheHostAndTheNextTickRunsAgain) {
 TEST_F(Form1Test, RadioPageThatGoesSilentIsLoadedAgainTheWeatherPageNever) {
   start();
   FakeWebView& player = host.web_view(1);
-  player.is_playing = [&] { return host.now() < 5s; };
-  web().is_playing = [] { return false; };
+  player.page_sound = [&] { return host.now() < 5s ? PageSound::plays : PageSound::silent; };
+  web().page_sound = [] { return PageSound::silent; };
   host.advance(5s + RadioWatch::kFirstWait + RadioWatch::kLookEvery);
   EXPECT_EQ(count("web_view[1].reload(http://radio.test:8632/)"), 1);
-  EXPECT_EQ(count("web_view[0].playing_sound()"), 0);
+  EXPECT_EQ(count("web_view[0].sound()"), 0);
   host.advance(10min);
   EXPECT_EQ(count("web_view[0].reload("), 0);
   EXPECT_EQ(count("web_view[0].navigate("), 0);

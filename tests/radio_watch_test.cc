@@ -33,8 +33,12 @@ TEST(RadioWatchWaits, DoubleFromTenSecondsUpToFiveMinutes) {
   EXPECT_EQ(RadioWatch::wait_after(1000), 300s);
 }
 
-// What the page does from a time on: plays, is silent, or the view cannot tell.
-enum class Sound { plays, silent, unknown };
+const std::string kPaused = "paused by the listener; it stays paused until they play it again";
+const std::string kPlayed = "played again by the listener";
+
+// What the page does from a time on: plays, is silent, is paused by the
+// listener, or the view cannot tell.
+enum class Sound { plays, silent, paused, unknown };
 
 struct Span {
   int from;  // seconds after the watch started
@@ -69,12 +73,14 @@ TEST_P(RadioWatchTest, ReloadsAndSays) {
   auto whole_seconds = [&] { return static_cast<int>(seconds()); };
   host.add_web_view({0, 0, 10, 10}, false);
   testing::FakeWebView& player = host.web_view(0);
-  player.is_playing = [&]() -> std::optional<bool> {
+  player.page_sound = [&]() -> std::optional<PageSound> {
     switch (at(c.sound, seconds())) {
       case Sound::plays:
-        return true;
+        return PageSound::plays;
       case Sound::silent:
-        return false;
+        return PageSound::silent;
+      case Sound::paused:
+        return PageSound::paused;
       case Sound::unknown:
         break;
     }
@@ -139,13 +145,43 @@ INSTANTIATE_TEST_SUITE_P(
             40,
             {32},
             {"32: " + kOutage}},
-        WatchCase{"ViewThatCannotTellIsNotWatched", {{0, Sound::unknown}}, 3600, {}, {}}),
+        WatchCase{"ViewThatCannotTellIsNotWatched", {{0, Sound::unknown}}, 3600, {}, {}},
+        // The listener's pause is no outage, however long it lasts.
+        WatchCase{"PauseHoldsWithNoReload",
+                  {{0, Sound::plays}, {21, Sound::paused}},
+                  3600,
+                  {},
+                  {"22: " + kPaused}},
+        WatchCase{"PlayAfterPauseIsSaidAndWatchedAgain",
+                  {{0, Sound::plays}, {21, Sound::paused}, {101, Sound::plays}, {151, Sound::silent}},
+                  170,
+                  {162},
+                  {"22: " + kPaused, "102: " + kPlayed, "162: " + kOutage}},
+        // Play pressed while the station is away: the silence counts from the play.
+        WatchCase{"SilenceAfterPlayIsAnOutageFromThePlay",
+                  {{0, Sound::plays}, {21, Sound::paused}, {101, Sound::silent}},
+                  140,
+                  {112, 132},
+                  {"22: " + kPaused, "102: " + kPlayed, "112: " + kOutage}},
+        // A pause during an outage ends it: no more loads, no "plays again".
+        WatchCase{"PauseEndsAnOutage",
+                  {{0, Sound::plays}, {21, Sound::silent}, {41, Sound::paused}},
+                  1300,
+                  {32},
+                  {"32: " + kOutage, "42: " + kPaused}},
+        // Paused before the watch heard it play: the page did play; once
+        // played again and silent, it is an outage, not "no sound".
+        WatchCase{"PausedEarlyCountsAsHavingPlayed",
+                  {{0, Sound::paused}, {31, Sound::silent}},
+                  60,
+                  {42},
+                  {"2: " + kPaused, "32: " + kPlayed, "42: " + kOutage}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RadioWatchLines, GoToStderrByDefault) {
   FakeWidgetHost host;
   host.add_web_view({0, 0, 10, 10}, false);
-  host.web_view(0).is_playing = [] { return false; };
+  host.web_view(0).page_sound = [] { return PageSound::silent; };
   RadioWatch watch(host, host.web_view(0), kUrl);
   watch.start();
   ::testing::internal::CaptureStderr();

@@ -94,14 +94,16 @@ TEST(CommandLine, OptionsInEitherSpellingAndTheLastOfARepeatedOne) {
       {{"--version", "--version"}, Command::version, {}, {}},
       {{"--autostart", "on"}, Command::autostart, {}, {}},
       {{"--autostart=off"}, Command::autostart, {}, {}},
+      {{"--weather-page", "https://w.example/widget"}, Command::run, {}, {}},
+      {{"--radio", "off"}, Command::run, {}, {}},
   };
   for (const CommandLineCase& c : cases) {
     const auto parsed = parse_command_line(c.arguments);
     ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed)) << std::get<Problem>(parsed).reason;
     const CommandLine& line = std::get<CommandLine>(parsed);
     EXPECT_EQ(line.command, c.command);
-    EXPECT_EQ(line.hosts.weather, c.weather);
-    EXPECT_EQ(line.hosts.radio, c.radio);
+    EXPECT_EQ(line.choice.weather_host, c.weather);
+    EXPECT_EQ(line.choice.radio_host, c.radio);
   }
   EXPECT_TRUE(std::get<CommandLine>(parse_command_line(std::vector<TextView>{"--autostart", "on"}))
                   .autostart_on);
@@ -136,7 +138,19 @@ TEST(CommandLine, BadInputGivesOneLineNamingTheOptionTheUsageAndStatusTwoAndDoes
       {{"--help=me"}, "velumo: --help: takes no value"},
       {{"--help", "--version"}, "velumo: --version: cannot go with --help"},
       {{"--autostart", "on", "--weather-host", "w"},
-       "velumo: --autostart: goes alone, without --weather-host or --radio-host"},
+       "velumo: --autostart: goes alone, without the options of a run"},
+      {{"--radio", "off", "--help"}, "velumo: --help: goes alone, without the options of a run"},
+      {{"--radio", "maybe"}, "velumo: --radio: \"maybe\" is neither on nor off"},
+      {{"--radio"}, "velumo: --radio: needs a value, on|off"},
+      {{"--radio-page", "ftp://r.example/"},
+       "velumo: --radio-page: \"ftp://r.example/\" is not an http: or https: address"},
+      {{"--weather-page="}, "velumo: --weather-page: no address given"},
+      {{"--weather-page", "http://w.example", "--weather-host", "w"},
+       "velumo: --weather-page: cannot go with --weather-host; give the page's host or its "
+       "address, not both"},
+      {{"--radio-host", "r", "--radio-page=https://r.example/live"},
+       "velumo: --radio-page: cannot go with --radio-host; give the page's host or its address, "
+       "not both"},
   };
   for (const RefusedCase& c : cases) {
     FakeSession session;
@@ -153,6 +167,7 @@ TEST(CommandLine, BadInputGivesOneLineNamingTheOptionTheUsageAndStatusTwoAndDoes
 TEST(CommandLine, UsageLineNamesEveryOption) {
   EXPECT_EQ(usage_line(),
             "usage: velumo [--weather-host HOST[:PORT]] [--radio-host HOST[:PORT]] "
+            "[--weather-page URL] [--radio-page URL] [--radio on|off] "
             "[--autostart on|off] [--help] [--version]\n");
 }
 
@@ -200,8 +215,8 @@ TEST(SettingsFile, ReadsTheKeyFileWithCommentsLineEndsAndUnknownKeys) {
     ASSERT_TRUE(std::holds_alternative<SettingsFile>(parsed))
         << c.name << ": " << std::get<Problem>(parsed).reason;
     const SettingsFile& file = std::get<SettingsFile>(parsed);
-    EXPECT_EQ(file.hosts.weather, c.weather) << c.name;
-    EXPECT_EQ(file.hosts.radio, c.radio) << c.name;
+    EXPECT_EQ(file.choice.weather_host, c.weather) << c.name;
+    EXPECT_EQ(file.choice.radio_host, c.radio) << c.name;
     EXPECT_EQ(file.warnings, c.warnings) << c.name;
   }
 }
@@ -225,6 +240,12 @@ TEST(SettingsFile, NamesTheLineThatCannotBeParsed) {
       {"[Velumo]\nweather-host w\n", "/c/v.conf:2", "not a [group], a key=value or a # comment"},
       {"[Velumo]\n=w\n", "/c/v.conf:2", "no key before ="},
       {"\xFF\xFE[\0V\0", "/c/v.conf", "UTF-16 text; save it as UTF-8"},
+      {"[Velumo]\nradio=loud\n", "/c/v.conf:2", "radio: \"loud\" is neither on nor off"},
+      {"[Velumo]\nweather-page=w.example/x\n", "/c/v.conf:2",
+       "weather-page: \"w.example/x\" is not an http: or https: address"},
+      // Both ways for one page in the file: the second line is named.
+      {"[Velumo]\nradio-page=http://r/\nradio-host=r\n", "/c/v.conf:3",
+       "radio-page: cannot go with radio-host; give the page's host or its address, not both"},
   };
   for (const BadFileCase& c : cases) {
     const auto parsed = parse_settings("/c/v.conf", c.text);
@@ -235,31 +256,95 @@ TEST(SettingsFile, NamesTheLineThatCannotBeParsed) {
 }
 
 struct PrecedenceCase {
+  const char* name;
   std::vector<TextView> arguments;
   std::optional<Text> file;
-  Hosts expected;
+  PageAddresses expected;
 };
 
-TEST(Start, CommandLineWinsOverTheFileWhichWinsOverTheBuiltInHosts) {
+const Text kW = "/index.php?c=code&id=31&icon=1&num=3";
+
+TEST(Start, ForEachPageTheFirstSourceThatNamesItDecides) {
   const PrecedenceCase cases[] = {
-      {{}, std::nullopt, kBuiltIn},
-      {{}, "", kBuiltIn},
-      {{}, "[Velumo]\nweather-host=fw\n", {"fw", "127.0.0.1:8632"}},
-      {{}, "[Velumo]\nweather-host=fw\nradio-host=fr\n", {"fw", "fr"}},
-      {{"--weather-host", "cw"}, "[Velumo]\nweather-host=fw\nradio-host=fr\n", {"cw", "fr"}},
-      {{"--radio-host", "cr"}, "[Velumo]\nweather-host=fw\nradio-host=fr\n", {"fw", "cr"}},
-      {{"--radio-host", "cr", "--weather-host", "cw"}, "[Velumo]\nweather-host=fw\n", {"cw", "cr"}},
-      {{"--radio-host", "cr"}, std::nullopt, {"127.0.0.1:8631", "cr"}},
+      {"built in", {}, std::nullopt, {"http://127.0.0.1:8631" + kW, "http://127.0.0.1:8632/"}},
+      {"empty file", {}, "", {"http://127.0.0.1:8631" + kW, "http://127.0.0.1:8632/"}},
+      {"file host", {}, "[Velumo]\nweather-host=fw\n", {"http://fw" + kW, "http://127.0.0.1:8632/"}},
+      {"file hosts", {}, "[Velumo]\nweather-host=fw\nradio-host=fr\n", {"http://fw" + kW, "http://fr/"}},
+      {"command line host over file host",
+       {"--weather-host", "cw"},
+       "[Velumo]\nweather-host=fw\nradio-host=fr\n",
+       {"http://cw" + kW, "http://fr/"}},
+      {"both hosts on the command line",
+       {"--radio-host", "cr", "--weather-host", "cw"},
+       "[Velumo]\nweather-host=fw\n",
+       {"http://cw" + kW, "http://cr/"}},
+      {"command line page", {"--radio-page", "https://r.example/live/"}, std::nullopt,
+       {"http://127.0.0.1:8631" + kW, "https://r.example/live/"}},
+      {"file page", {}, "[Velumo]\nweather-page=https://w.example/w?x=1#top\n",
+       {"https://w.example/w?x=1#top", "http://127.0.0.1:8632/"}},
+      // The command line names the page by its host: the file's address gives way.
+      {"command line host over file page",
+       {"--radio-host", "cr"},
+       "[Velumo]\nradio-page=https://r.example/live\n",
+       {"http://127.0.0.1:8631" + kW, "http://cr/"}},
+      {"command line page over file host",
+       {"--weather-page", "HTTPS://W.example:8443/x"},
+       "[Velumo]\nweather-host=fw\n",
+       {"HTTPS://W.example:8443/x", "http://127.0.0.1:8632/"}},
+      {"radio off on the command line", {"--radio", "off"}, "[Velumo]\nradio-host=fr\n",
+       {"http://127.0.0.1:8631" + kW, ""}},
+      {"radio off in the file", {}, "[Velumo]\nradio=off\n", {"http://127.0.0.1:8631" + kW, ""}},
+      {"radio on on the command line over off in the file", {"--radio=on"}, "[Velumo]\nradio=off\n",
+       {"http://127.0.0.1:8631" + kW, "http://127.0.0.1:8632/"}},
   };
   for (const PrecedenceCase& c : cases) {
     FakeSession session;
     session.file = c.file;
     const Start start = plan(c.arguments, session);
-    ASSERT_TRUE(start.run) << start.err;
-    EXPECT_EQ(start.hosts.weather, c.expected.weather);
-    EXPECT_EQ(start.hosts.radio, c.expected.radio);
-    EXPECT_EQ(start.out, "");
-    EXPECT_EQ(start.err, "");
+    ASSERT_TRUE(start.run) << c.name << ": " << start.err;
+    EXPECT_EQ(start.pages.weather, c.expected.weather) << c.name;
+    EXPECT_EQ(start.pages.radio, c.expected.radio) << c.name;
+    EXPECT_EQ(start.out, "") << c.name;
+    EXPECT_EQ(start.err, "") << c.name;
+  }
+}
+
+struct PageCase {
+  const char* url;
+  const char* problem;  // "" when the address is good
+};
+
+TEST(PageProblem, AcceptsHttpAndHttpsAddressesWithAnyPathAndSaysWhatIsWrongWithTheRest) {
+  const PageCase cases[] = {
+      {"http://radio.example.com/", ""},
+      {"https://radio.example.com", ""},
+      {"https://radio.example.com:8443/stations/seven?play=1#now", ""},
+      {"HTTP://R.EXAMPLE/", ""},
+      {"http://127.0.0.1:8632/live", ""},
+      {"http://[::1]:8000/", ""},
+      {"https://r.example/\xe5\xa4\xa9", ""},
+      {"", "is not an http: or https: address"},
+      {"radio.example.com/live", "is not an http: or https: address"},
+      {"ftp://r.example/", "is not an http: or https: address"},
+      {"file:///etc/passwd", "is not an http: or https: address"},
+      {"javascript:alert(1)", "is not an http: or https: address"},
+      {"http:/r.example/", "is not an http: or https: address"},
+      {"http://", "has no host"},
+      {"https:///path", "has no host"},
+      {"http://user:pw@r.example/", "has a user name; give none"},
+      {"http://r.example:0/", "has a host \"r.example:0\" that has a port outside 1-65535"},
+      {"http://r_x/", "that is not a host name or address"},
+      {"http://r.example/a b", "has spaces or control characters"},
+      {" http://r.example/", "has spaces or control characters"},
+      {"http://r.example/\n", "has spaces or control characters"},
+  };
+  for (const PageCase& c : cases) {
+    const Text problem = page_problem(c.url);
+    if (*c.problem == '\0') {
+      EXPECT_EQ(problem, "") << '"' << c.url << '"';
+    } else {
+      EXPECT_THAT(problem, HasSubstr(c.problem)) << '"' << c.url << '"';
+    }
   }
 }
 
@@ -301,6 +386,8 @@ TEST(Start, HelpAndVersionNeedNoSettingsFile) {
   for (const OptionSpec& option : kOptions) EXPECT_THAT(help.out, HasSubstr(option.name));
   EXPECT_THAT(help.out, HasSubstr(FakeSession::kPath));
   EXPECT_THAT(help.out, HasSubstr("weather-host=HOST[:PORT]"));
+  EXPECT_THAT(help.out, HasSubstr("radio-page=URL"));
+  EXPECT_THAT(help.out, HasSubstr("radio=on|off"));
   EXPECT_THAT(help.out, HasSubstr("127.0.0.1:8631"));
   EXPECT_EQ(help.err, "");
 

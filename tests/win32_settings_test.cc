@@ -210,6 +210,44 @@ TEST_F(Win32SettingsTest, SettingsFilePicksTheWeatherHost) {
   EXPECT_EQ(velumo.wait_exit(), 0u);
 }
 
+// Pages by address and the radio switched off: the settings file turns the
+// radio off and names its page; the command line's weather address is the one
+// loaded, and its --radio on wins over the file. The control says which
+// address it could not load.
+TEST_F(Win32SettingsTest, PagesByAddressAndTheRadioSwitchedOff) {
+  const std::string port = std::to_string(closed_port());
+  const std::string weather = "http://127.0.0.1:" + port + "/widgets/city.html?day=1";
+  const std::string radio = "http://127.0.0.1:" + port + "/stations/seven";
+  write_ini("[Velumo]\nradio=off\nradio-page=" + radio + "\n");
+  for (const bool radio_on : {false, true}) {
+    SCOPED_TRACE(radio_on ? "--radio on" : "radio=off");
+    Velumo velumo(dir_, L"--weather-page " + std::wstring(weather.begin(), weather.end()) +
+                           (radio_on ? L" --radio on" : L""));
+    ASSERT_TRUE(velumo.started());
+    const std::string weather_said = "velumo: loading " + weather + ": ";
+    EXPECT_TRUE(wait_until([&] { return velumo.err().find(weather_said) != std::string::npos; },
+                           20s))
+        << velumo.err();
+    const std::string radio_said = "velumo: loading " + radio + ": ";
+    if (radio_on) {
+      EXPECT_TRUE(wait_until([&] { return velumo.err().find(radio_said) != std::string::npos; },
+                             20s))
+          << velumo.err();
+    } else {
+      // Both pages are asked for in the same load step: by now the radio's
+      // failure would have been said.
+      EXPECT_EQ(velumo.err().find(radio_said), std::string::npos) << velumo.err();
+    }
+    ASSERT_TRUE(wait_until([&] { return velumo.window() != nullptr; }));
+    PostMessageW(velumo.window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(velumo.wait_exit(), 0u);
+  }
+  ASSERT_EQ(run_to_end(L"--radio-page radio.example/live"), 2u);
+  EXPECT_EQ(ended->err(),
+            "velumo: --radio-page: \"radio.example/live\" is not an http: or https: address\n" +
+                usage_line());
+}
+
 TEST_F(Win32SettingsTest, ABadSettingsFileEndsWithStatusTwoNamingFileAndLine) {
   write_ini("[Velumo]\nradio-host=r.example/live\n");
   ASSERT_EQ(run_to_end(L""), 2u);

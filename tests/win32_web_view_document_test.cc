@@ -399,24 +399,30 @@ TEST_F(Win32WebViewDocumentTest, SceneUpdateOnTheStandInPicksThePicture) {
   EXPECT_EQ(control.live_page_objects(), 0);
 }
 
-// Whether the radio page plays, read from its media elements with no script.
-TEST_F(Win32WebViewDocumentTest, TellsWhetherThePagePlaysFromItsMediaElements) {
+// What the radio page's sound does, read from its media elements with no script.
+TEST_F(Win32WebViewDocumentTest, TellsWhatThePagesSoundDoesFromItsMediaElements) {
   using testing::FakeMedia;
   struct Case {
     const char* name;
     FakePage page;
-    std::optional<bool> playing;  // nothing: cannot tell
+    std::optional<PageSound> sound;  // nothing: cannot tell
   };
   const FakeElement html{L"HTML", L"<audio>"};
   const Case cases[] = {
-      {"NoMediaElement", {html, {L"P", L"radio"}}, false},
-      {"AudioPlaying", {html, {L"AUDIO", L"", FakeMedia{}}}, true},
-      {"AudioPaused", {html, {L"AUDIO", L"", FakeMedia{.paused = true}}}, false},
-      {"AudioEnded", {html, {L"AUDIO", L"", FakeMedia{.ended = true}}}, false},
-      {"AudioWithAnError", {html, {L"AUDIO", L"", FakeMedia{.error = true}}}, false},
+      {"NoMediaElement", {html, {L"P", L"radio"}}, PageSound::silent},
+      {"AudioPlaying", {html, {L"AUDIO", L"", FakeMedia{}}}, PageSound::plays},
+      {"AudioPausedAfterPlaying", {html, {L"AUDIO", L"", FakeMedia{.paused = true, .time = 12}}},
+       PageSound::paused},
+      // An autoplay that waits for data has not started: no pause of the listener's.
+      {"AudioPausedAtTheStart", {html, {L"AUDIO", L"", FakeMedia{.paused = true}}},
+       PageSound::silent},
+      {"AudioEnded", {html, {L"AUDIO", L"", FakeMedia{.paused = true, .ended = true, .time = 30}}},
+       PageSound::silent},
+      {"AudioWithAnError", {html, {L"AUDIO", L"", FakeMedia{.error = true, .time = 3}}},
+       PageSound::silent},
       {"PausedVideoAndPlayingAudio",
-       {html, {L"VIDEO", L"", FakeMedia{.paused = true}}, {L"audio", L"", FakeMedia{}}},
-       true},
+       {html, {L"VIDEO", L"", FakeMedia{.paused = true, .time = 5}}, {L"audio", L"", FakeMedia{}}},
+       PageSound::plays},
       // An old document mode: the element is there, the media interface is not.
       {"AudioWithoutMediaInterface", {html, {L"AUDIO", L""}}, std::nullopt},
   };
@@ -424,11 +430,11 @@ TEST_F(Win32WebViewDocumentTest, TellsWhetherThePagePlaysFromItsMediaElements) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     show(c.page);
-    EXPECT_EQ(web.playing_sound(), c.playing);
+    EXPECT_EQ(web.sound(), c.sound);
     EXPECT_EQ(control.live_page_objects(), 0) << "a document, list or element was not released";
   }
   control.shown.reset();
-  EXPECT_EQ(web.playing_sound(), std::nullopt) << "no document";
+  EXPECT_EQ(web.sound(), std::nullopt) << "no document";
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ Form1::Form1(WidgetHost& host, User32& user32, PageAddresses addresses,
         web_ = &host_.add_web_view(view.rect(), view.shown);
         break;
       case ViewRole::player:
+        if (addresses_.radio.empty()) break;  // the radio is off: no view, no page
         player_ = &host_.add_web_view(view.rect(), view.shown);
         radio_watch_.emplace(host_, *player_, addresses_.radio);
         break;
@@ -48,7 +49,7 @@ int Form1::run() {
 void Form1::load() {
   web_->navigate(addresses_.weather);
   set_colour_key(host_, user32_, kKeyColour);
-  player_->navigate(addresses_.radio);
+  if (player_) player_->navigate(addresses_.radio);
 
   for (const TimerLayout& timer : kForm1Timers) {
     switch (timer.role) {
@@ -60,7 +61,7 @@ void Form1::load() {
         break;
     }
   }
-  radio_watch_->start();
+  if (radio_watch_) radio_watch_->start();
 }
 
 void Form1::refresh_tick() {

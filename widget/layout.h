@@ -90,10 +90,10 @@ constexpr bool in_tab_order(const std::array<ViewLayout, 4>& views) {
 }
 static_assert(in_tab_order(kForm1Views), "views are added in their tab order");
 
-/// Where the weather page and the radio page are, given their hosts.
+/// Where the weather page and the radio page are.
 struct PageAddresses {
   Text weather;
-  Text radio;
+  Text radio;  ///< empty: the radio is off, and no radio page is loaded
 };
 
 /// Path and query of the weather widget page on its host.

@@ -27,13 +27,36 @@ RadioWatch::Seconds RadioWatch::wait_after(int reloads) {
 
 void RadioWatch::look() {
   now_ += kLookEvery;
-  const std::optional<bool> playing = player_.playing_sound();
-  if (!playing) return;  // this view cannot tell: nothing to judge
-  if (*playing) {
-    heard();
-  } else {
-    silent();
+  const std::optional<PageSound> sound = player_.sound();
+  if (!sound) return;  // this view cannot tell: nothing to judge
+  switch (*sound) {
+    case PageSound::plays:
+      played_again();
+      heard();
+      break;
+    case PageSound::silent:
+      played_again();
+      silent();
+      break;
+    case PageSound::paused:
+      paused();
+      break;
   }
+}
+
+void RadioWatch::paused() {
+  if (!paused_) say("paused by the listener; it stays paused until they play it again");
+  paused_ = true;
+  has_played_ = true;  // only media that played count as paused
+  silent_since_.reset();
+  in_outage_ = false;
+  reloads_ = 0;
+}
+
+void RadioWatch::played_again() {
+  if (!paused_) return;
+  paused_ = false;
+  say("played again by the listener");
 }
 
 void RadioWatch::heard() {

@@ -1,8 +1,8 @@
 // The radio watch: a radio page that has played and then stays silent is
 // loaded again, less and less often while the station stays away.
 //
-// The rule lives here; the web view only tells whether its page plays sound
-// now (WebView::playing_sound) and carries out the reload (WebView::reload),
+// The rule lives here; the web view only tells what its page's sound does now
+// (WebView::sound: plays, silent, paused) and carries out the reload (WebView::reload),
 // which it leaves alone while a load of the page is already due (a failed
 // load's retry, the reload after the engine's process ended): one load at a
 // time. A load still under way when a reload falls due is replaced: a page
@@ -15,6 +15,11 @@
 // - A page that has not played kFirstSoundWithin after the watch started is
 //   left alone, with one line saying that it plays no sound; should it play
 //   later, it is watched from then on.
+// - Pause and play belong to the listener: a page whose media the listener
+//   paused (its own controls, the desktop's media controls) is left alone,
+//   with one line, until they play it again, with one more line. An outage
+//   is silence while the page wants to play; a pause ends one, and the
+//   silence after the listener plays again is counted from then.
 // - A view that cannot tell whether its page plays is not watched.
 //
 // Time is counted in the watch's own looks, every kLookEvery: a UI thread
@@ -63,6 +68,8 @@ class RadioWatch {
  private:
   void heard();
   void silent();
+  void paused();
+  void played_again();
   void say(const std::string& what) const;
 
   WidgetHost& host_;
@@ -72,6 +79,7 @@ class RadioWatch {
   Seconds now_{0};                       // time as the looks count it
   bool has_played_ = false;              // the page has played since the start
   bool said_no_sound_ = false;           // the page was said to play no sound
+  bool paused_ = false;                  // the listener paused it, said so
   std::optional<Seconds> silent_since_;  // since when a page that played is silent
   bool in_outage_ = false;               // silent for kFirstWait or longer, said so
   int reloads_ = 0;                      // loads of the page in this outage

@@ -16,7 +16,7 @@ const OptionSpec* find_option(TextView name) {
 
 const OptionSpec* find_key(TextView key) {
   const auto it = std::find_if(kOptions.begin(), kOptions.end(), [&](const OptionSpec& option) {
-    return option.host && option.name.substr(2) == key;
+    return option.sets() && option.name.substr(2) == key;
   });
   return it == kOptions.end() ? nullptr : &*it;
 }
@@ -35,6 +35,59 @@ std::optional<Text> check_host(TextView host) {
   return host.empty() ? Text("no host given") : quoted(host) + " " + Text(problem);
 }
 
+/// Why `value` is no good for `option`, as a whole reason, or nothing.
+std::optional<Text> check_value(const OptionSpec& option, TextView value) {
+  switch (option.kind) {
+    case Value::host:
+      return check_host(value);
+    case Value::page: {
+      if (value.empty()) return Text("no address given");
+      const Text problem = page_problem(value);
+      if (problem.empty()) return std::nullopt;
+      return quoted(value) + " " + problem;
+    }
+    case Value::on_off:
+      if (value == "on" || value == "off") return std::nullopt;
+      return quoted(value) + " is neither on nor off";
+    case Value::none:
+      break;
+  }
+  return std::nullopt;
+}
+
+/// Sets what `option` chooses to `value` (already checked) in `choice`.
+void set_choice(const OptionSpec& option, TextView value, Choice& choice) {
+  if (option.text) choice.*option.text = Text(value);
+  if (option.flag) choice.*option.flag = value == "on";
+}
+
+using TextChoice = std::optional<Text> Choice::*;
+
+/// Each page's two ways of being named: its host, its whole address.
+constexpr std::pair<TextChoice, TextChoice> kPageWays[] = {
+    {&Choice::weather_host, &Choice::weather_page},
+    {&Choice::radio_host, &Choice::radio_page},
+};
+
+/// The option that sets `text`.
+const OptionSpec& option_of(TextChoice text) {
+  return *std::find_if(kOptions.begin(), kOptions.end(),
+                       [&](const OptionSpec& option) { return option.text == text; });
+}
+
+/// The problem when `choice` names one page both by its host and by its
+/// address; `name` turns an option into what the source calls it.
+template <typename Name>
+std::optional<Problem> both_ways(const Choice& choice, Name name) {
+  for (const auto& [host, page] : kPageWays) {
+    if (choice.*host && choice.*page) {
+      return Problem{name(option_of(page)), "cannot go with " + name(option_of(host)) +
+                                                "; give the page's host or its address, not both"};
+    }
+  }
+  return std::nullopt;
+}
+
 /// Takes the value of `option` from "--name=value" or from the next argument.
 std::variant<Text, Problem> option_value(const OptionSpec& option,
                                          std::optional<TextView> inline_value,
@@ -48,13 +101,11 @@ std::variant<Text, Problem> option_value(const OptionSpec& option,
 
 /// Applies `value` of `option` to `line`; a problem when the value is bad.
 std::optional<Problem> apply(const OptionSpec& option, const Text& value, CommandLine& line) {
-  if (option.host) {
-    if (auto reason = check_host(value)) return Problem{Text(option.name), *reason};
-    line.hosts.*option.host = value;
-  } else if (value == "on" || value == "off") {
-    line.autostart_on = value == "on";
+  if (auto reason = check_value(option, value)) return Problem{Text(option.name), *reason};
+  if (option.sets()) {
+    set_choice(option, value, line.choice);
   } else {
-    return Problem{Text(option.name), quoted(value) + " is neither on nor off"};
+    line.autostart_on = value == "on";
   }
   return std::nullopt;
 }
@@ -80,8 +131,11 @@ std::optional<Problem> settings_entry(const Text& where, TextView line, TextView
     file.warnings.push_back("velumo: " + where + ": unknown key " + quoted(key) + ", ignored");
     return std::nullopt;
   }
-  if (auto reason = check_host(value)) return Problem{where, Text(key) + ": " + *reason};
-  file.hosts.*option->host = Text(value);
+  if (auto reason = check_value(*option, value)) return Problem{where, Text(key) + ": " + *reason};
+  set_choice(*option, value, file.choice);
+  const auto key_name = [](const OptionSpec& named) { return Text(named.name.substr(2)); };
+  if (auto problem = both_ways(file.choice, key_name))
+    return Problem{where, problem->what + ": " + problem->reason};
   return std::nullopt;
 }
 
@@ -90,7 +144,7 @@ std::optional<Problem> settings_entry(const Text& where, TextView line, TextView
 std::variant<CommandLine, Problem> parse_command_line(std::span<const TextView> arguments) {
   CommandLine line;
   const OptionSpec* action = nullptr;
-  bool hosts_given = false;
+  bool settings_given = false;
   for (std::size_t at = 0; at < arguments.size(); ++at) {
     const TextView argument = arguments[at];
     if (!argument.starts_with("--")) return Problem{Text(argument), "not an option"};
@@ -106,7 +160,7 @@ std::variant<CommandLine, Problem> parse_command_line(std::span<const TextView> 
       if (auto* problem = std::get_if<Problem>(&value)) return *problem;
       if (auto problem = apply(*option, std::get<Text>(value), line)) return *problem;
     }
-    hosts_given = hosts_given || option->host;
+    settings_given = settings_given || option->sets();
     if (option->command != Command::run) {
       if (action && action != option) {
         return Problem{Text(option->name), "cannot go with " + Text(action->name)};
@@ -114,9 +168,13 @@ std::variant<CommandLine, Problem> parse_command_line(std::span<const TextView> 
       action = option;
     }
   }
-  if (action && hosts_given) {
-    return Problem{Text(action->name), "goes alone, without --weather-host or --radio-host"};
+  if (action && settings_given) {
+    return Problem{Text(action->name), "goes alone, without the options of a run"};
   }
+  if (auto problem = both_ways(line.choice, [](const OptionSpec& named) {
+        return Text(named.name);
+      }))
+    return *problem;
   if (action) line.command = action->command;
   return line;
 }
@@ -150,9 +208,47 @@ std::variant<SettingsFile, Problem> parse_settings(TextView path, TextView text)
   return file;
 }
 
-Hosts choose_hosts(const HostChoice& command_line, const HostChoice& file, const Hosts& built_in) {
-  return {command_line.weather.value_or(file.weather.value_or(built_in.weather)),
-          command_line.radio.value_or(file.radio.value_or(built_in.radio))};
+namespace {
+
+/// One page's address from the first of `sources` that names its host or its address.
+Text choose_page(std::initializer_list<const Choice*> sources,
+                 std::optional<Text> Choice::*host, std::optional<Text> Choice::*page,
+                 const Text& built_in_host, TextView path) {
+  for (const Choice* source : sources) {
+    if (source->*page) return *(source->*page);
+    if (source->*host) return "http://" + *(source->*host) + Text(path);
+  }
+  return "http://" + built_in_host + Text(path);
+}
+
+}  // namespace
+
+PageAddresses choose_pages(const Choice& command_line, const Choice& file, const Hosts& built_in) {
+  const bool radio = command_line.radio.value_or(file.radio.value_or(true));
+  return {choose_page({&command_line, &file}, &Choice::weather_host, &Choice::weather_page,
+                      built_in.weather, kWeatherPagePath),
+          radio ? choose_page({&command_line, &file}, &Choice::radio_host, &Choice::radio_page,
+                              built_in.radio, kRadioPagePath)
+                : Text()};
+}
+
+Text page_problem(TextView url) {
+  for (char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7f) return "has spaces or control characters";
+  }
+  const std::size_t colon = url.find("://");
+  Text scheme(url.substr(0, colon == TextView::npos ? 0 : colon));
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  if (scheme != "http" && scheme != "https") return "is not an http: or https: address";
+  const TextView rest = url.substr(colon + 3);
+  const TextView authority = rest.substr(0, rest.find_first_of("/?#"));
+  if (authority.empty()) return "has no host";
+  if (authority.find('@') != TextView::npos) return "has a user name; give none";
+  const TextView problem = host_problem(authority);
+  if (!problem.empty()) return "has a host " + quoted(authority) + " that " + Text(problem);
+  return "";
 }
 
 Text usage_line() {
@@ -176,12 +272,14 @@ Text help_text(TextView settings_path, const Hosts& built_in) {
   }
   text += "\nSettings file: " + Text(settings_path) + "\n  [" + Text(kSettingsGroup) + "]\n";
   for (const OptionSpec& option : kOptions) {
-    if (option.host) {
+    if (option.sets()) {
       text += "  " + Text(option.name.substr(2)) + "=" + Text(option.value) + "\n";
     }
   }
-  text += "The command line wins over the settings file, which wins over the built-in hosts (" +
-          built_in.weather + " and " + built_in.radio + ").\n";
+  text += "The command line wins over the settings file, which wins over the built-in hosts\n(" +
+          built_in.weather + " and " + built_in.radio +
+          "). For each page the first of them that names its host or its address\n"
+          "decides; naming both in one place is an error. The radio plays unless it is off.\n";
   return text;
 }
 
@@ -237,7 +335,7 @@ Start plan_start(std::span<const TextView> arguments, Session& session, const Ho
   const auto file = settings_file(session);
   if (const auto* problem = std::get_if<Problem>(&file)) return refused(*problem);
   const SettingsFile& settings = std::get<SettingsFile>(file);
-  Start start{.run = true, .hosts = choose_hosts(line.hosts, settings.hosts, built_in)};
+  Start start{.run = true, .pages = choose_pages(line.choice, settings.choice, built_in)};
   for (const Text& warning : settings.warnings) start.err += warning + "\n";
   return start;
 }

@@ -1,8 +1,14 @@
 // Settings at start-up: the command line, the settings file and the built-in
-// hosts, in that order of precedence, and the one check of a host.
+// hosts, in that order of precedence, and the checks of a host and a page's
+// address.
 //
-// It handles: the table of options, the check of a host, the key file's text,
-// and what start-up says and which status it ends with.
+// Each page comes from its host (the designed address on that host) or its
+// whole address. For each page the first source that names either decides;
+// a source that names both for one page is bad input.
+//
+// It handles: the table of options, the checks, the key file's text, which
+// page addresses and whether the radio plays, and what start-up says and
+// which status it ends with.
 // It does not handle: where the settings file lives, reading it, or what
 // autostart means on a platform. The `Session` port supplies those.
 #pragma once
@@ -16,6 +22,7 @@
 
 #include "platform/session.h"
 #include "platform/text.h"
+#include "widget/layout.h"
 
 namespace velumo {
 
@@ -25,10 +32,14 @@ struct Hosts {
   Text radio;
 };
 
-/// Hosts chosen by one source; nothing where it chose none.
-struct HostChoice {
-  std::optional<Text> weather;
-  std::optional<Text> radio;
+/// What one source (the command line, the settings file) chose; nothing
+/// where it chose nothing.
+struct Choice {
+  std::optional<Text> weather_host;
+  std::optional<Text> radio_host;
+  std::optional<Text> weather_page;  ///< the weather page's whole address
+  std::optional<Text> radio_page;    ///< the radio page's whole address
+  std::optional<bool> radio;         ///< whether the radio plays at all
 };
 
 namespace host_check {
@@ -115,27 +126,44 @@ constexpr std::string_view host_problem(std::string_view host) {
   return "";
 }
 
+/// What is wrong with `url` as a page's address, in a few words ("is not an
+/// http: or https: address"), or "" when nothing is: an http: or https:
+/// address (the scheme in any case) with a host as host_problem() checks it,
+/// no user name, and any path, query and fragment without spaces or
+/// control characters.
+Text page_problem(TextView url);
+
 /// What a start asks for.
 enum class Command { run, help, version, autostart };
 
-/// One option of the command line; a host option is also a key of the
-/// settings file, its name without the leading "--".
+/// What an option's value is.
+enum class Value { none, host, page, on_off };
+
+/// One option of the command line; one that sets a Choice is also a key of
+/// the settings file, its name without the leading "--".
 struct OptionSpec {
-  std::string_view name;                  ///< "--weather-host"
-  std::string_view value;                 ///< what follows it in the usage, "" for none
-  std::string_view help;                  ///< its line in the usage text
-  Command command;                        ///< what it asks for; run for a host
-  std::optional<Text> HostChoice::*host;  ///< the host it sets, or none
+  std::string_view name;               ///< "--weather-host"
+  std::string_view value;              ///< what follows it in the usage, "" for none
+  std::string_view help;               ///< its line in the usage text
+  Command command;                     ///< what it asks for; run for a setting
+  Value kind;                          ///< how its value is checked
+  std::optional<Text> Choice::*text;   ///< the host or address it sets, or none
+  std::optional<bool> Choice::*flag;   ///< the switch it sets, or none
+  /// Whether it is a setting of the run (also a key of the settings file).
+  constexpr bool sets() const { return text || flag; }
 };
 
 // clang-format off
-inline constexpr std::array<OptionSpec, 5> kOptions{{
-    // name              value          help                                                command            host
-    {"--weather-host", "HOST[:PORT]", "host of the weather widget page",                  Command::run,       &HostChoice::weather},
-    {"--radio-host",   "HOST[:PORT]", "host of the radio page",                           Command::run,       &HostChoice::radio},
-    {"--autostart",    "on|off",      "start Velumo with your session, or stop doing so", Command::autostart, nullptr},
-    {"--help",         "",            "show this text and end",                           Command::help,      nullptr},
-    {"--version",      "",            "show the version and end",                         Command::version,   nullptr},
+inline constexpr std::array<OptionSpec, 8> kOptions{{
+    // name              value          help                                                command            kind          text                    flag
+    {"--weather-host", "HOST[:PORT]", "host of the weather widget page",                  Command::run,       Value::host,   &Choice::weather_host, nullptr},
+    {"--radio-host",   "HOST[:PORT]", "host of the radio page",                           Command::run,       Value::host,   &Choice::radio_host,   nullptr},
+    {"--weather-page", "URL",         "address of the weather widget page, http: or https:", Command::run,    Value::page,   &Choice::weather_page, nullptr},
+    {"--radio-page",   "URL",         "address of the radio page, http: or https:",        Command::run,       Value::page,   &Choice::radio_page,   nullptr},
+    {"--radio",        "on|off",      "play the radio, or load no radio page at all",     Command::run,       Value::on_off, nullptr,               &Choice::radio},
+    {"--autostart",    "on|off",      "start Velumo with your session, or stop doing so", Command::autostart, Value::on_off, nullptr,               nullptr},
+    {"--help",         "",            "show this text and end",                           Command::help,      Value::none,   nullptr,               nullptr},
+    {"--version",      "",            "show the version and end",                         Command::version,   Value::none,   nullptr,               nullptr},
 }};
 // clang-format on
 
@@ -153,7 +181,7 @@ struct Problem {
 struct CommandLine {
   Command command = Command::run;
   bool autostart_on = false;
-  HostChoice hosts;
+  Choice choice;
 };
 
 /// The command line without the program's name.
@@ -161,15 +189,18 @@ std::variant<CommandLine, Problem> parse_command_line(std::span<const TextView> 
 
 /// What a settings file chose, and a line for each thing in it that Velumo ignores.
 struct SettingsFile {
-  HostChoice hosts;
+  Choice choice;
   std::vector<Text> warnings;
 };
 
 /// The text of the settings file at `path`, a key file in UTF-8.
 std::variant<SettingsFile, Problem> parse_settings(TextView path, TextView text);
 
-/// Each host from the command line, else from the settings file, else the built-in one.
-Hosts choose_hosts(const HostChoice& command_line, const HostChoice& file, const Hosts& built_in);
+/// Each page's address from the command line, else from the settings file,
+/// else the built-in host's designed address: from the first of them that
+/// names the page's host or its address. The radio's address is empty when
+/// the first source that says so turns the radio off.
+PageAddresses choose_pages(const Choice& command_line, const Choice& file, const Hosts& built_in);
 
 /// One line naming every option.
 Text usage_line();
@@ -178,9 +209,9 @@ Text help_text(TextView settings_path, const Hosts& built_in);
 
 /// What start-up decided.
 struct Start {
-  bool run = false;  ///< open the window on `hosts`
+  bool run = false;  ///< open the window on `pages`
   int status = 0;    ///< the exit status when not
-  Hosts hosts{};
+  PageAddresses pages{};  ///< the radio's empty with the radio off
   Text out{};  ///< for stdout
   Text err{};  ///< for stderr
 };

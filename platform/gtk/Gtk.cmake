@@ -46,6 +46,8 @@ target_link_libraries(velumo-demo-site PRIVATE velumo_demo)
 install(TARGETS velumo-demo-site RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT demo)
 
 include(cmake/DebianPackage.cmake)
+# The application id the engine names the radio's media-controls entry after.
+target_compile_definitions(velumo PRIVATE VELUMO_APP_ID="${VELUMO_APP_ID}")
 
 # Paints the pictures and the icon in assets/ (scripts/paint-assets).
 add_executable(velumo_paint_assets EXCLUDE_FROM_ALL assets/paint.cc)

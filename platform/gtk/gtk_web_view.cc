@@ -43,14 +43,24 @@ constexpr const char* kFindElement =
     "}"
     "return -1;";
 
-// How far the main document's media that play have got: the sum of their
-// positions in seconds, or -1 when none is playing there.
-constexpr const char* kMediaTime =
-    "let t = -1;"
+// What the main document's media do, as one number: how far those that want
+// to play have got (the sum of their positions in seconds; an autoplay still
+// waiting for data wants to play, at 0), else kListenerPaused when media
+// that played are paused, kNoneWants when there are media but none wants to
+// play (ended, failed, never started), kNoMedia when there are none.
+constexpr const char* kMediaState =
+    "let t = -1, paused = false, any = false;"
     "for (const m of document.querySelectorAll('audio, video')) {"
-    "  if (!m.paused && !m.ended && !m.error) t = Math.max(t, 0) + m.currentTime;"
+    "  any = true;"
+    "  if (m.error || m.ended) continue;"
+    "  if (!m.paused) t = Math.max(t, 0) + m.currentTime;"
+    "  else if (m.played.length > 0) paused = true;"
+    "  else if (m.autoplay) t = Math.max(t, 0);"
     "}"
-    "return t;";
+    "return t >= 0 ? t : paused ? -2 : any ? -3 : -1;";
+constexpr double kNoMedia = -1;
+constexpr double kListenerPaused = -2;
+constexpr double kNoneWants = -3;
 
 void on_call_finished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<PendingCall>> pending(
@@ -83,6 +93,38 @@ double number_result(JSCValue* value, const std::string& action) {
   return number;
 }
 
+// Why the system does not trust a certificate, in words.
+std::string certificate_problem(GTlsCertificateFlags errors) {
+  static constexpr std::pair<GTlsCertificateFlags, const char*> kReasons[] = {
+      {G_TLS_CERTIFICATE_UNKNOWN_CA, "it is signed by an authority the system does not trust"},
+      {G_TLS_CERTIFICATE_BAD_IDENTITY, "it is for another host"},
+      {G_TLS_CERTIFICATE_NOT_ACTIVATED, "it is not valid yet"},
+      {G_TLS_CERTIFICATE_EXPIRED, "it has expired"},
+      {G_TLS_CERTIFICATE_REVOKED, "it has been revoked"},
+      {G_TLS_CERTIFICATE_INSECURE, "its algorithm is insecure"},
+  };
+  std::string why;
+  for (const auto& [flag, reason] : kReasons) {
+    if (errors & flag) why += (why.empty() ? "" : ", ") + std::string(reason);
+  }
+  return "refused its certificate: " + (why.empty() ? std::string("it cannot be checked") : why);
+}
+
+// Turns the engine's feature `identifier` on or off in `settings`; false when
+// this engine has no such feature.
+bool set_feature(WebKitSettings* settings, const char* identifier, bool enabled) {
+  std::unique_ptr<WebKitFeatureList, decltype(&webkit_feature_list_unref)> features(
+      webkit_settings_get_all_features(), webkit_feature_list_unref);
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), identifier) == 0) {
+      webkit_settings_set_feature_enabled(settings, feature, enabled);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 WebEngine::WebEngine()
@@ -98,6 +140,11 @@ WebEngine::WebEngine()
   webkit_settings_set_allow_universal_access_from_file_urls(settings(), FALSE);
   webkit_settings_set_enable_media_stream(settings(), FALSE);
   webkit_settings_set_enable_webrtc(settings(), FALSE);
+  // The desktop's media controls show the radio page's title: with an
+  // ephemeral context the engine leaves the title of what plays out unless
+  // the embedder allows it. This also lets the engine's processes keep their
+  // always-on logs, which stay off unless WEBKIT_DEBUG asks for them.
+  set_feature(settings(), "AllowPrivacySensitiveOperationsInNonPersistentDataStores", true);
 
   download_started_ =
       SignalConnection(context(), "download-started", G_CALLBACK(on_download_started), nullptr);
@@ -135,6 +182,8 @@ GtkWebView::GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, 
       SignalConnection(view(), "permission-request", G_CALLBACK(on_permission_request), this);
   create_ = SignalConnection(view(), "create", G_CALLBACK(on_create), this);
   load_failed_ = SignalConnection(view(), "load-failed", G_CALLBACK(on_load_failed), this);
+  tls_errors_ =
+      SignalConnection(view(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
   web_process_terminated_ = SignalConnection(view(), "web-process-terminated",
                                              G_CALLBACK(on_web_process_terminated), this);
 }
@@ -166,32 +215,33 @@ void GtkWebView::load_again_soon(guint seconds) {
 
 bool GtkWebView::busy() { return webkit_web_view_is_loading(view()); }
 
-std::optional<bool> GtkWebView::playing_sound() {
-  if (!webkit_web_view_is_playing_audio(view())) {
-    media_time_ = -1;  // a new document's media start from 0 again
-    media_moves_ = true;
-    return false;
-  }
-  // The engine counts media that wait for data that never comes (a stalled
-  // stream, a network gone while the laptop slept) as playing: they play
-  // only while their time moves on. Asked without waiting; the answer comes
-  // by the next look. Media only in frames cannot be asked: the engine's word
-  // stands.
+std::optional<PageSound> GtkWebView::sound() {
+  // The page is asked without waiting; its answer comes by the next look.
   if (media_probe_ && media_probe_->done) {
     const auto probe = std::exchange(media_probe_, nullptr);
     if (probe->value && jsc_value_is_number(probe->value.get())) {
-      const double time = jsc_value_to_double(probe->value.get());
-      media_moves_ = time < 0 || time > media_time_;
-      media_time_ = time;
+      const double state = jsc_value_to_double(probe->value.get());
+      // Media that want to play play only while their time moves on: the
+      // engine counts media that wait for data that never comes (a stalled
+      // stream, a network gone while the laptop slept) as playing.
+      media_moves_ = state >= 0 && state > media_time_;
+      media_state_ = state;
+      media_time_ = state >= 0 ? state : -1;  // after a pause or a new document, from 0 again
+    } else {
+      media_state_ = kNoMedia;  // no document yet, or between two: the engine's word
     }
   }
   if (!media_probe_) {
     media_probe_ = std::make_shared<PendingCall>();
-    webkit_web_view_call_async_javascript_function(view(), kMediaTime, -1, nullptr, kScriptWorld,
+    webkit_web_view_call_async_javascript_function(view(), kMediaState, -1, nullptr, kScriptWorld,
                                                    nullptr, cancellable_.get(), on_call_finished,
                                                    new std::shared_ptr<PendingCall>(media_probe_));
   }
-  return media_moves_;
+  if (media_state_ == kListenerPaused) return PageSound::paused;
+  if (!webkit_web_view_is_playing_audio(view())) return PageSound::silent;
+  // Media only in frames cannot be asked: the engine's word stands.
+  if (media_state_ == kNoMedia) return PageSound::plays;
+  return media_moves_ ? PageSound::plays : PageSound::silent;
 }
 
 void GtkWebView::reload(TextView) {
@@ -297,6 +347,7 @@ gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri,
                                     gpointer data) {
   auto* self = static_cast<GtkWebView*>(data);
   run_guarded([&] {
+    if (std::exchange(self->tls_refused_, false)) return;  // said as the certificate's refusal
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) return;
     if (g_error_matches(error, WEBKIT_POLICY_ERROR,
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
@@ -307,11 +358,27 @@ gboolean GtkWebView::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri,
     }
     // The page we were asked for: tried again until it loads, saying so once
     // for each new reason.
-    if (auto line = self->retry_.failed(error->message))
-      std::fprintf(stderr, "%s\n", line->c_str());
+    if (auto line = self->retry_.failed(error->message)) report(*line);
     self->load_again_soon(static_cast<guint>(LoadRetry::kInterval.count()));
   });
   return TRUE;  // no error page of the engine's own: the view keeps what it had
+}
+
+gboolean GtkWebView::on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                   GTlsCertificateFlags errors, gpointer data) {
+  auto* self = static_cast<GtkWebView*>(data);
+  run_guarded([&] {
+    const std::string why = certificate_problem(errors);
+    if (self->retry_.url() != uri) {  // a navigation of the page's own
+      std::fprintf(stderr, "velumo: loading %s: %s\n", uri, why.c_str());
+      return;
+    }
+    // The engine ends the refused load with an error of its own next.
+    self->tls_refused_ = true;
+    if (auto line = self->retry_.failed(why)) report(*line);
+    self->load_again_soon(static_cast<guint>(LoadRetry::kInterval.count()));
+  });
+  return TRUE;  // no exception for the certificate, no error page
 }
 
 void GtkWebView::on_web_process_terminated(WebKitWebView* view,

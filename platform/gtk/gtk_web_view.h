@@ -10,7 +10,12 @@
 // the view, unless the engine's process for it ends or reload() asks; one
 // load at a time. Whether the page plays sound is the engine's own account
 // (is-playing-audio: a media element that plays unmuted with an audio track),
-// less media whose time stands still.
+// less media whose time stands still; media of the main document that
+// played and are paused are the listener's pause.
+//
+// An https: page whose certificate the system does not trust is refused,
+// with a line naming the address and why, and tried again like any load that
+// failed: no exception is made for it.
 //
 // The pages are untrusted content from plain HTTP: the view refuses
 // downloads, new windows, navigation away from the web (file:// and other
@@ -73,7 +78,7 @@ class GtkWebView : public WebView {
   Text tag_name(std::size_t index) override;
   Text inner_html(std::size_t index) override;
   std::optional<std::size_t> find_element(TextView tag, std::size_t end) override;
-  std::optional<bool> playing_sound() override;
+  std::optional<PageSound> sound() override;
   void reload(TextView url) override;
 
  private:
@@ -90,6 +95,8 @@ class GtkWebView : public WebView {
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                  gpointer);
+  static gboolean on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate*,
+                                GTlsCertificateFlags errors, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view,
                                         WebKitWebProcessTerminationReason reason, gpointer self);
 
@@ -100,12 +107,15 @@ class GtkWebView : public WebView {
   SignalConnection permission_request_;
   SignalConnection create_;
   SignalConnection load_failed_;
+  SignalConnection tls_errors_;
   SignalConnection web_process_terminated_;
   LoadRetry retry_;                           // the page navigate() asked for, tried until it loads
-  std::shared_ptr<PendingCall> media_probe_;  // the media's time, asked
-  double media_time_ = -1;                    // at the last answer
-  bool media_moves_ = true;
+  std::shared_ptr<PendingCall> media_probe_;  // the media's state, asked
+  double media_state_ = -1;                   // the last answer: no media seen
+  double media_time_ = -1;                    // the time of media that want to play, at the last answer
+  bool media_moves_ = false;                  // that time moved on at the last answer
   guint retry_source_ = 0;
+  bool tls_refused_ = false;  // the load under way was refused for its certificate
 };
 
 }  // namespace velumo::gtk

@@ -1,4 +1,5 @@
 // Velumo on Linux: the widget window on GTK, WebKitGTK and X11.
+#include <gio/gio.h>
 #include <glib.h>
 #include <malloc.h>
 
@@ -32,6 +33,13 @@ int main(int argc, char** argv) {
   if (!start.run) return start.status;
   g_set_prgname("velumo");
   g_set_application_name("Velumo");
+  // The engine puts the radio into the desktop's media controls (MPRIS) as
+  // the application's name (Identity) under a bus name made of the default
+  // application's id; without one, of a hash of the executable's path. The
+  // application is never registered: it claims no name on the bus.
+  const velumo::glib::GObjectPtr<GApplication> application(
+      velumo::glib::adopt(g_application_new(VELUMO_APP_ID, G_APPLICATION_NON_UNIQUE)));
+  g_application_set_default(application.get());
   velumo::gtk::leave_gl_out_of_the_ui_process();
   velumo::gtk::leave_out_an_unreachable_accessibility_bus();
   if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
@@ -41,7 +49,7 @@ int main(int argc, char** argv) {
     velumo::gtk::GtkWidgetHost host;
     const auto user32 = velumo::gtk::make_user32(host);
     velumo::Form1 form(host, *user32,
-                       velumo::page_addresses(start.hosts.weather, start.hosts.radio),
+                       start.pages,
                        velumo::assets::default_backdrop());
     host.set_icon(velumo::assets::icon_png());
     return form.run();

@@ -39,7 +39,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     velumo::win32::Win32WidgetHost host;
     velumo::win32::Win32User32 user32;
-    velumo::Form1 form(host, user32, velumo::page_addresses(start.hosts.weather, start.hosts.radio),
+    velumo::Form1 form(host, user32, start.pages,
                        velumo::assets::default_backdrop());
     status = form.run();
   } catch (const std::exception& error) {

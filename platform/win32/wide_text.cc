@@ -44,6 +44,14 @@ constexpr NamedFailure kDownloadFailures[] = {
     {INET_E_DOWNLOAD_BLOCKED_BY_INPRIVATE, "the download was blocked in private mode"},
     {INET_E_FORBIDFRAMING, "the page may not be shown in a frame"},
     {INET_E_BLOCKED_PLUGGABLE_PROTOCOL, "the address's protocol handler was blocked"},
+    // The Internet functions' certificate failures (wininet.h), which the
+    // control reports for an https: page whose certificate is refused.
+    {12045, "refused its certificate: it is signed by an authority the system does not trust"},
+    {12038, "refused its certificate: it is for another host"},
+    {12037, "refused its certificate: it has expired or is not valid yet"},
+    {12170, "refused its certificate: it has been revoked"},
+    {12169, "refused its certificate: it is not valid"},
+    {12055, "refused its certificate: it cannot be checked"},
 };
 
 }  // namespace

@@ -241,7 +241,7 @@ Text Win32WebView::inner_html(std::size_t index) {
   return to_utf8(markup.text());
 }
 
-std::optional<bool> Win32WebView::playing_sound() {
+std::optional<PageSound> Win32WebView::sound() {
   if (!browser_) return std::nullopt;
   // The document by dispatch id, as every other read of the view.
   Variant result;
@@ -252,7 +252,7 @@ std::optional<bool> Win32WebView::playing_sound() {
     return std::nullopt;
   ComPtr<IHTMLDocument2> html;
   result->pdispVal->QueryInterface(IID_IHTMLDocument2, html.put_void());
-  return media_playing(html.get());
+  return media_sound(html.get());
 }
 
 void Win32WebView::reload(TextView url) {

@@ -47,7 +47,7 @@ class Win32WebView : public WebView {
   // ^WebView
   void navigate(TextView url) override;
   bool busy() override;
-  std::optional<bool> playing_sound() override;
+  std::optional<PageSound> sound() override;
   void reload(TextView url) override;
   std::size_t element_count() override;
   Text tag_name(std::size_t index) override;

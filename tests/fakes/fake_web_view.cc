@@ -19,10 +19,10 @@ bool FakeWebView::busy() {
   return is_busy && is_busy();
 }
 
-std::optional<bool> FakeWebView::playing_sound() {
-  record("playing_sound()");
-  if (!is_playing) return std::nullopt;
-  return is_playing();
+std::optional<PageSound> FakeWebView::sound() {
+  record("sound()");
+  if (!page_sound) return std::nullopt;
+  return page_sound();
 }
 
 void FakeWebView::reload(TextView url) {

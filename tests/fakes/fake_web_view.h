@@ -21,8 +21,8 @@ class FakeWebView : public WebView {
   std::optional<std::vector<PageElement>> document;
   /// Read on each busy(); the view is idle when it is empty.
   std::function<bool()> is_busy;
-  /// Read on each playing_sound(); the view cannot tell when it is empty.
-  std::function<std::optional<bool>()> is_playing;
+  /// Read on each sound(); the view cannot tell when it is empty.
+  std::function<std::optional<PageSound>()> page_sound;
   /// Called on each reload(), after it is recorded.
   std::function<void()> on_reload;
   /// A recorded call equal to this ("tag_name(3)", "element_count()") throws
@@ -35,7 +35,7 @@ class FakeWebView : public WebView {
   std::size_t element_count() override;
   Text tag_name(std::size_t index) override;
   Text inner_html(std::size_t index) override;
-  std::optional<bool> playing_sound() override;
+  std::optional<PageSound> sound() override;
   void reload(TextView url) override;
 
   /// The URLs navigated to, in order.

@@ -122,7 +122,8 @@ class VelumoTest : public ::testing::Test {
   }
 
   /// The program's arguments: the weather and radio servers' hosts, each
-  /// unless `arguments` names it or the test leaves the hosts to the
+  /// unless `arguments` names it (its host or its page's address) or the
+  /// test leaves the hosts to the
   /// settings file (hosts_on_command_line), then `arguments`.
   std::vector<std::string> with_hosts(const std::vector<std::string>& arguments) const {
     const auto given = [&](const std::string& option) {
@@ -131,9 +132,9 @@ class VelumoTest : public ::testing::Test {
       });
     };
     std::vector<std::string> all;
-    if (hosts_on_command_line && weather && !given("--weather-host"))
+    if (hosts_on_command_line && weather && !given("--weather-host") && !given("--weather-page"))
       all.push_back("--weather-host=" + weather->host());
-    if (hosts_on_command_line && radio && !given("--radio-host"))
+    if (hosts_on_command_line && radio && !given("--radio-host") && !given("--radio-page"))
       all.push_back("--radio-host=" + radio->host());
     all.insert(all.end(), arguments.begin(), arguments.end());
     return all;

@@ -137,7 +137,11 @@ class FakeElementObject final : public IHTMLElement,
   VELUMO_NOT_USED(canPlayType, BSTR, BSTR*)
   VELUMO_NOT_USED(get_seeking, VARIANT_BOOL*)
   VELUMO_NOT_USED(put_currentTime, float)
-  VELUMO_NOT_USED(get_currentTime, float*)
+  STDMETHODIMP get_currentTime(float* out) override {
+    if (!out) return E_POINTER;
+    *out = element_.media->time;
+    return S_OK;
+  }
   VELUMO_NOT_USED(get_initialTime, float*)
   VELUMO_NOT_USED(get_duration, float*)
   VELUMO_NOT_USED(put_defaultPlaybackRate, float)

@@ -33,6 +33,7 @@ struct FakeMedia {
   bool paused = false;
   bool ended = false;
   bool error = false;  ///< an IHTMLMediaError is given out
+  float time = 0;      ///< its current time in seconds
 };
 
 /// One element of a page's element list. The texts are UTF-16 code units
