@@ -14,6 +14,11 @@ DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/caller AT_SPI_BUS_ADDRESS=unix:p
     echo "$XDG_RUNTIME_DIR" > "$0/runtime"
     echo "${AT_SPI_BUS_ADDRESS:-unset}" > "$0/a11y"
     dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.GetId > "$0/id"
+    # Where the document portal is installed, the bus starts it on demand and
+    # it mounts a file system in the runtime folder, as it does for the engine.
+    gdbus call --session --dest org.freedesktop.portal.Documents \
+      --object-path /org/freedesktop/portal/documents \
+      --method org.freedesktop.portal.Documents.GetMountPoint > /dev/null 2>&1 || true
     setsid sleep 600 < /dev/null > /dev/null 2>&1 &
     echo $! > "$0/left"
     exit 3' "$out" || status=$?
