@@ -22,17 +22,6 @@ namespace {
 
 using namespace velumo::testing;
 
-constexpr int kOutputWidth = 1200, kOutputHeight = 900;
-constexpr std::uint32_t kKeyRgb = 0x0000FF;    // the window's key colour, blue
-constexpr std::uint32_t kBelowRgb = 0xC03070;  // the window beneath
-// Where the title bar has its close button, from the client area's top
-// right corner.
-constexpr std::pair<int, int> kCloseButton{-19, -18};
-// A point of the weather view, inside its page's margin.
-constexpr std::pair<int, int> kPageMargin{176 + 150, 160 + 120};
-// A point of the picture, one of the strip above it.
-constexpr std::pair<int, int> kPicture{450, 400}, kStrip{10, 4};
-
 const std::string kBelowProgram = VELUMO_WAYLAND_BELOW;
 
 // A weather page whose own background has the key colour: its margin is
@@ -158,13 +147,7 @@ class DesktopTest : public VelumoTest, public ::testing::WithParamInterface<Desk
 TEST_P(DesktopTest, ShowsNoKeyColourAndItsCloseButtonEndsIt) {
   start(weather_page(kSunny));
   EXPECT_TRUE(pump_until([&] { return key_pixels_shown() == 0; })) << key_pixels_shown();
-  // The strip above the picture shows the window beneath, to its last row.
-  for (auto point : {kStrip, std::pair{400, 7}}) {
-    EXPECT_TRUE(pump_until([&] { return client_pixel(point) == kBelowRgb; }))
-        << "the strip at " << point.first << ", " << point.second << " shows " << std::hex
-        << client_pixel(point);
-  }
-  EXPECT_NE(client_pixel({400, 8}), kBelowRgb) << "the picture's first row is cut out";
+  expect_strip_shows_the_window_beneath([&](auto point) { return client_pixel(point); });
   click({kClientWidth + kCloseButton.first, kCloseButton.second});
   EXPECT_EQ(velumo->wait_exit(10s), 0) << "the close button did not end Velumo";
 }

@@ -6,9 +6,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/velumo_fixture.h"
@@ -16,6 +18,31 @@
 namespace velumo::testing {
 
 constexpr int kClientWidth = 832, kClientHeight = 691;
+
+// The screen of the desktop tests, and what they look for on it.
+constexpr int kOutputWidth = 1200, kOutputHeight = 900;
+constexpr std::uint32_t kKeyRgb = 0x0000FF;    // the window's key colour, blue
+constexpr std::uint32_t kBelowRgb = 0xC03070;  // the window beneath
+// Where GTK's title bar puts its close button, from the client area's top
+// right corner.
+constexpr std::pair<int, int> kCloseButton{-19, -18};
+// A point of the weather view, inside its page's margin.
+constexpr std::pair<int, int> kPageMargin{176 + 150, 160 + 120};
+// A point of the picture, one of the strip above it.
+constexpr std::pair<int, int> kPicture{450, 400}, kStrip{10, 4};
+
+/// Checks that the strip above the picture shows the window beneath, to its
+/// last row, and that the picture's first row does not; `client_pixel` is
+/// the colour on screen of a client point.
+inline void expect_strip_shows_the_window_beneath(
+    const std::function<std::uint32_t(std::pair<int, int>)>& client_pixel) {
+  for (auto point : {kStrip, std::pair{400, 7}}) {
+    EXPECT_TRUE(pump_until([&] { return client_pixel(point) == kBelowRgb; }))
+        << "the strip at " << point.first << ", " << point.second << " shows " << std::hex
+        << client_pixel(point);
+  }
+  EXPECT_NE(client_pixel({400, 8}), kBelowRgb) << "the picture's first row is cut out";
+}
 
 /// The sum of the channels' differences.
 inline int colour_distance(std::uint32_t a, std::uint32_t b) {
