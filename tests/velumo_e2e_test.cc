@@ -3,14 +3,12 @@
 #include <cstdlib>
 
 #include "tests/support/demo_site_run.h"
-#include "tests/support/process_stats.h"
 #include "tests/support/velumo_fixture.h"
 
 namespace velumo {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::IsEmpty;
 using namespace velumo::testing;
 namespace fs = std::filesystem;
 
@@ -133,35 +131,6 @@ TEST_F(RadioTest, PlaysWithinFiveSecondsOfStartAndStopsWhenClosed) {
   EXPECT_EQ(close(), 0);
   pump_for(1s);
   EXPECT_LT(sink->recent_rms(), kSilence) << "sound after the window was closed";
-}
-
-// The UI process draws nothing with GL, so it maps no GL driver of Mesa's and
-// no LLVM; the engine's web processes, which render the pages and play the
-// radio, keep their own GL and inherit the environment as the program found
-// it, with none of the values the UI process set for itself.
-TEST_F(RadioTest, TheUiProcessMapsNoGlDriverAndTheWebProcessesKeepTheirEnvironment) {
-  serve_radio("tone.ogg", "audio/ogg");
-  start();
-  ASSERT_TRUE(heard_within(kSceneWithin)) << "RMS " << sink->recent_rms();
-  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
-  EXPECT_THAT(gl_driver_libraries(velumo->pid()), IsEmpty());
-  int web_processes = 0;
-  for (pid_t process : process_tree(velumo->pid())) {
-    if (command_name(process) != "WebKitWebProces") continue;  // 15 characters at most
-    ++web_processes;
-    const std::vector<std::string> environment = environment_of(process);
-    for (const std::string name : {"GDK_GL", "__EGL_VENDOR_LIBRARY_FILENAMES"}) {
-      const auto entry =
-          std::find_if(environment.begin(), environment.end(),
-                       [&](const std::string& e) { return e.starts_with(name + "="); });
-      const char* ours = std::getenv(name.c_str());
-      EXPECT_EQ(entry == environment.end() ? "(unset)" : entry->substr(name.size() + 1),
-                ours ? ours : "(unset)")
-          << name << " in web process " << process;
-    }
-  }
-  EXPECT_GT(web_processes, 0);
-  EXPECT_EQ(close(), 0);
 }
 
 struct StreamFormat {

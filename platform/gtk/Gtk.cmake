@@ -1,11 +1,10 @@
 # The Linux port: GTK 3, WebKitGTK and X11, and the local demo site.
 find_package(PkgConfig REQUIRED)
-pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11 xext xtst egl)
+pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11 xext xtst)
 add_library(velumo_gtk STATIC
   platform/gtk/accessibility_bus.cc
   platform/gtk/colour_key_shape.cc
   platform/gtk/event_loop.cc
-  platform/gtk/gl_policy.cc
   platform/gtk/gtk_picture.cc
   platform/gtk/gtk_user32.cc
   platform/gtk/gtk_web_view.cc

@@ -125,26 +125,37 @@ bool set_feature(WebKitSettings* settings, const char* identifier, bool enabled)
   return false;
 }
 
-}  // namespace
-
-WebEngine::WebEngine()
-    : context_(adopt(webkit_web_context_new_ephemeral())), settings_(adopt(webkit_settings_new())) {
-  webkit_web_context_set_sandbox_enabled(context(), TRUE);
-  webkit_web_context_set_cache_model(context(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-
-  webkit_settings_set_hardware_acceleration_policy(settings(),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-  webkit_settings_set_enable_developer_extras(settings(), FALSE);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings(), FALSE);
-  webkit_settings_set_allow_file_access_from_file_urls(settings(), FALSE);
-  webkit_settings_set_allow_universal_access_from_file_urls(settings(), FALSE);
-  webkit_settings_set_enable_media_stream(settings(), FALSE);
-  webkit_settings_set_enable_webrtc(settings(), FALSE);
+// The settings both kinds of view share.
+void configure(WebKitSettings* settings) {
+  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+  webkit_settings_set_enable_media_stream(settings, FALSE);
+  webkit_settings_set_enable_webrtc(settings, FALSE);
   // The desktop's media controls show the radio page's title: with an
   // ephemeral context the engine leaves the title of what plays out unless
   // the embedder allows it. This also lets the engine's processes keep their
   // always-on logs, which stay off unless WEBKIT_DEBUG asks for them.
-  set_feature(settings(), "AllowPrivacySensitiveOperationsInNonPersistentDataStores", true);
+  set_feature(settings, "AllowPrivacySensitiveOperationsInNonPersistentDataStores", true);
+}
+
+}  // namespace
+
+WebEngine::WebEngine()
+    : context_(adopt(webkit_web_context_new_ephemeral())),
+      settings_(adopt(webkit_settings_new())),
+      hidden_settings_(adopt(webkit_settings_new())) {
+  webkit_web_context_set_sandbox_enabled(context(), TRUE);
+  webkit_web_context_set_cache_model(context(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+  // Views on screen draw as the engine draws best, with its default
+  // acceleration policy. A view that is never shown draws nothing: without
+  // acceleration its page keeps no compositor, GL context or buffers.
+  configure(settings());
+  configure(hidden_settings());
+  webkit_settings_set_hardware_acceleration_policy(hidden_settings(),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   download_started_ =
       SignalConnection(context(), "download-started", G_CALLBACK(on_download_started), nullptr);
@@ -159,19 +170,22 @@ void WebEngine::on_download_started(WebKitWebContext*, WebKitDownload* download,
   });
 }
 
-GtkWebView::GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool autoplay)
+GtkWebView::GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool shown)
     : loop_(loop), cancellable_(adopt(g_cancellable_new())) {
+  // A view that is never shown can never get the gesture that media waits
+  // for, so it may play without one.
   GObjectPtr<WebKitWebsitePolicies> policies(adopt(webkit_website_policies_new_with_policies(
-      "autoplay", autoplay ? WEBKIT_AUTOPLAY_ALLOW : WEBKIT_AUTOPLAY_DENY, nullptr)));
+      "autoplay", shown ? WEBKIT_AUTOPLAY_DENY : WEBKIT_AUTOPLAY_ALLOW, nullptr)));
+  WebKitSettings* settings = shown ? engine.settings() : engine.hidden_settings();
   GtkWidget* widget;
   if (related) {
     widget =
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(), "settings",
-                                engine.settings(), "website-policies", policies.get(), nullptr));
+                                settings, "website-policies", policies.get(), nullptr));
   } else {
     widget =
         GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), "settings",
-                                engine.settings(), "website-policies", policies.get(), nullptr));
+                                settings, "website-policies", policies.get(), nullptr));
   }
   // The floating reference becomes ours, for the view's whole life; the
   // container that holds the widget takes one of its own.

@@ -37,20 +37,23 @@ namespace velumo::gtk {
 using namespace velumo::glib;
 
 /// What the web views of one window share: one web process, one ephemeral
-/// context (nothing is stored on disk) and one set of settings.
+/// context (nothing is stored on disk) and their settings.
 class WebEngine {
  public:
   WebEngine();
   /// The shared context.
   WebKitWebContext* context() const { return context_.get(); }
-  /// The shared settings.
+  /// The settings of views on screen.
   WebKitSettings* settings() const { return settings_.get(); }
+  /// The settings of views that are never shown.
+  WebKitSettings* hidden_settings() const { return hidden_settings_.get(); }
 
  private:
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer);
 
   GObjectPtr<WebKitWebContext> context_;
   GObjectPtr<WebKitSettings> settings_;
+  GObjectPtr<WebKitSettings> hidden_settings_;
   SignalConnection download_started_;
 };
 
@@ -60,8 +63,9 @@ struct PendingCall;
 class GtkWebView : public WebView {
  public:
   /// `related` is a view whose web process this one shares, or null.
-  /// `autoplay` lets the page play media without a user gesture.
-  GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool autoplay);
+  /// A view that is not `shown` is never shown: its page may play media
+  /// without a user gesture, and it draws nothing.
+  GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool shown);
   ~GtkWebView() override;
   GtkWebView(const GtkWebView&) = delete;
   GtkWebView& operator=(const GtkWebView&) = delete;

@@ -204,10 +204,8 @@ ViewId GtkWidgetHost::add_text_field(PixelRect rect, bool shown, TextView text) 
 
 WebView& GtkWidgetHost::add_web_view(PixelRect rect, bool shown) {
   require_window();
-  // A view that is never shown can never get the gesture that media waits
-  // for, so it may play without one.
   GtkWebView* related = web_views_.empty() ? nullptr : web_views_.front().get();
-  auto view = std::make_unique<GtkWebView>(loop_, engine_, related, /*autoplay=*/!shown);
+  auto view = std::make_unique<GtkWebView>(loop_, engine_, related, shown);
   GtkWidget* widget = view->widget();
   gtk_widget_set_size_request(widget, rect.width, rect.height);
   gtk_fixed_put(GTK_FIXED(fixed_), widget, rect.left, rect.top);

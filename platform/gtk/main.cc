@@ -11,7 +11,6 @@
 #include "assets/assets.h"
 #include "generated/build_config.h"
 #include "platform/gtk/accessibility_bus.h"
-#include "platform/gtk/gl_policy.h"
 #include "platform/gtk/gtk_user32.h"
 #include "platform/gtk/gtk_widget_host.h"
 #include "platform/gtk/instance_lock.h"
@@ -40,7 +39,6 @@ int main(int argc, char** argv) {
   const velumo::glib::GObjectPtr<GApplication> application(
       velumo::glib::adopt(g_application_new(VELUMO_APP_ID, G_APPLICATION_NON_UNIQUE)));
   g_application_set_default(application.get());
-  velumo::gtk::leave_gl_out_of_the_ui_process();
   velumo::gtk::leave_out_an_unreachable_accessibility_bus();
   if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
   const velumo::gtk::InstanceLock instance;

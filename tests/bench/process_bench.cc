@@ -37,15 +37,27 @@ const std::string kRadioUrl = kPages.radio;
 
 // PSS summed over a process and all below it, and the part of it in pages
 // of mapped files: library code and its relocations, fonts; not shared
-// memory that merely has a name.
+// memory that merely has a name. Anonymous: the part in no file at all
+// (heaps, thread arenas, relocated library data, the GL driver's buffers).
 struct Pss {
   double total_mib = 0;
   double files_mib = 0;
+  double anonymous_mib = 0;
 };
 
+// The anonymous part of `pid`'s PSS, in KiB.
+double anonymous_pss_kib(pid_t pid) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);) {
+    if (line.starts_with("Pss_Anon:")) return std::strtod(line.c_str() + 9, nullptr);
+  }
+  return 0;
+}
+
 Pss pss_of_members(const std::vector<pid_t>& members) {
-  double total = 0, files = 0;  // KiB
+  double total = 0, files = 0, anonymous = 0;  // KiB
   for (pid_t member : members) {
+    anonymous += anonymous_pss_kib(member);
     std::ifstream smaps("/proc/" + std::to_string(member) + "/smaps");
     bool file = false;
     for (std::string line; std::getline(smaps, line);) {
@@ -63,7 +75,7 @@ Pss pss_of_members(const std::vector<pid_t>& members) {
              line.compare(path + 1, 9, "/dev/shm/") != 0;
     }
   }
-  return {total / 1024, files / 1024};
+  return {total / 1024, files / 1024, anonymous / 1024};
 }
 
 Pss pss_of(pid_t pid) { return pss_of_members(process_tree(pid)); }
@@ -155,6 +167,7 @@ void BM_StartupAndMemory(benchmark::State& state, const Contender* who) {
     const Pss pss = pss_of(run.program->pid());
     state.counters["pss_mib"] = pss.total_mib;
     state.counters["file_pss_mib"] = pss.files_mib;
+    state.counters["anonymous_mib"] = pss.anonymous_mib;
     const Pss ui = pss_of_members({run.program->pid()});
     state.counters["ui_pss_mib"] = ui.total_mib;
     state.counters["ui_file_pss_mib"] = ui.files_mib;

@@ -41,13 +41,6 @@ std::vector<std::string> gl_driver_libraries(pid_t pid) {
   return {found.begin(), found.end()};
 }
 
-std::vector<std::string> environment_of(pid_t pid) {
-  std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
-  std::vector<std::string> entries;
-  for (std::string entry; std::getline(environ, entry, '\0');) entries.push_back(entry);
-  return entries;
-}
-
 std::string command_name(pid_t pid) {
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;

@@ -18,8 +18,6 @@ double cpu_seconds(pid_t pid);
 /// Mesa's (its GL and EGL vendors, its DRI drivers) and the LLVM that its
 /// software renderer compiles with.
 std::vector<std::string> gl_driver_libraries(pid_t pid);
-/// The environment of the process, one "NAME=value" an entry.
-std::vector<std::string> environment_of(pid_t pid);
 /// The most memory the process has held (VmHWM), in MiB; -1 when unknown.
 long peak_mib(pid_t pid);
 
