@@ -114,6 +114,38 @@ TEST_F(MediaControlsTest, PauseHoldsWithNoReloadAndPlayBringsTheRadioBack) {
   EXPECT_EQ(close(), 0);
 }
 
+// The other ways the media controls pause (the media keys send PlayPause;
+// some panels offer Stop): each is the listener's pause too, which the radio
+// watch leaves alone for longer than an outage's 10 s of silence, and Play
+// brings the radio back.
+class MediaControlsPauseTest : public MediaControlsTest,
+                               public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MediaControlsPauseTest, IsTheListenersPauseAndPlayBringsTheRadioBack) {
+  start();
+  ASSERT_TRUE(heard_within(30s)) << "the stream never played; RMS " << sink->recent_rms();
+  const std::string name = player();
+  ASSERT_FALSE(name.empty());
+
+  ASSERT_EQ(command(name, GetParam()), "");
+  EXPECT_TRUE(pump_until([&] { return sink->recent_rms() < kSilence; }, 10s)) << "still heard";
+  const std::string paused = radio_line("paused by the listener");
+  EXPECT_TRUE(pump_until(
+      [&] { return velumo->stderr_text().find(paused) != std::string::npos; }, 10s))
+      << velumo->stderr_text();
+  EXPECT_FALSE(heard_within(20s)) << "the pause did not hold";
+  EXPECT_EQ(radio->requests("/"), 1) << "the paused page was loaded again";
+
+  ASSERT_EQ(command(name, "Play"), "");
+  EXPECT_TRUE(heard_within(30s)) << "not heard after play";
+  const std::string said = velumo->stderr_text();
+  EXPECT_EQ(said.find("it has been silent"), std::string::npos) << said;
+  EXPECT_EQ(close(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, MediaControlsPauseTest, ::testing::Values("PlayPause", "Stop"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // The desktop lists the radio as Velumo's, with the station page's title.
 TEST_F(MediaControlsTest, TheRadioIsListedAsVelumoWithThePagesTitle) {
   start();
