@@ -82,6 +82,20 @@ class MediaControlsTest : public RadioTest {
     return "velumo: playing the radio " + radio->url("/") + ": " + what;
   }
 
+  // Pauses the radio with `method` of the player `name`: the stream goes
+  // silent, Velumo says it is the listener's pause, and for `hold` nothing
+  // is heard and the page is not loaded again.
+  void pause_and_hold(const std::string& name, const char* method, std::chrono::seconds hold) {
+    ASSERT_EQ(command(name, method), "");
+    EXPECT_TRUE(pump_until([&] { return sink->recent_rms() < kSilence; }, 10s)) << "still heard";
+    const std::string paused = radio_line("paused by the listener");
+    EXPECT_TRUE(pump_until(
+        [&] { return velumo->stderr_text().find(paused) != std::string::npos; }, 10s))
+        << velumo->stderr_text();
+    EXPECT_FALSE(heard_within(hold)) << "the pause did not hold";
+    EXPECT_EQ(radio->requests("/"), 1) << "the paused page was loaded again";
+  }
+
   std::optional<SessionBus> bus;
 };
 
@@ -94,14 +108,7 @@ TEST_F(MediaControlsTest, PauseHoldsWithNoReloadAndPlayBringsTheRadioBack) {
   const std::string name = player();
   ASSERT_FALSE(name.empty());
 
-  ASSERT_EQ(command(name, "Pause"), "");
-  EXPECT_TRUE(pump_until([&] { return sink->recent_rms() < kSilence; }, 10s)) << "still heard";
-  const std::string paused = radio_line("paused by the listener");
-  EXPECT_TRUE(pump_until(
-      [&] { return velumo->stderr_text().find(paused) != std::string::npos; }, 10s))
-      << velumo->stderr_text();
-  EXPECT_FALSE(heard_within(60s)) << "the pause did not hold";
-  EXPECT_EQ(radio->requests("/"), 1) << "the paused page was loaded again";
+  pause_and_hold(name, "Pause", 60s);
 
   ASSERT_EQ(command(name, "Play"), "");
   EXPECT_TRUE(heard_within(30s)) << "not heard after play";
@@ -127,14 +134,7 @@ TEST_P(MediaControlsPauseTest, IsTheListenersPauseAndPlayBringsTheRadioBack) {
   const std::string name = player();
   ASSERT_FALSE(name.empty());
 
-  ASSERT_EQ(command(name, GetParam()), "");
-  EXPECT_TRUE(pump_until([&] { return sink->recent_rms() < kSilence; }, 10s)) << "still heard";
-  const std::string paused = radio_line("paused by the listener");
-  EXPECT_TRUE(pump_until(
-      [&] { return velumo->stderr_text().find(paused) != std::string::npos; }, 10s))
-      << velumo->stderr_text();
-  EXPECT_FALSE(heard_within(20s)) << "the pause did not hold";
-  EXPECT_EQ(radio->requests("/"), 1) << "the paused page was loaded again";
+  pause_and_hold(name, GetParam(), 20s);
 
   ASSERT_EQ(command(name, "Play"), "");
   EXPECT_TRUE(heard_within(30s)) << "not heard after play";
