@@ -27,9 +27,7 @@ struct Figure {
   const char* goal;
   Source velumo;
   Source baseline;       // {nullptr}: not compared with the baseline
-  double most;           // the goal: the value (or the ratio, with a baseline) at most
-  double most_absolute;  // an absolute bound on the value, beside the ratio's
-                         // (below it) or alone (at most it); 0: none
+  double most;  // the goal: the value (or the ratio, with a baseline) at most; 0: none
 };
 
 inline constexpr Figure kFigures[] = {
@@ -37,128 +35,107 @@ inline constexpr Figure kFigures[] = {
      "<= 1.0 x baseline",
      {"BM_StartupAndMemory/Velumo", "startup_ms"},
      {"BM_StartupAndMemory/Baseline", "startup_ms"},
-     1.0,
-     0},
+     1.0},
     {"total PSS, both pages loaded, radio playing (MiB)",
      "<= 0.85 x baseline",
      {"BM_StartupAndMemory/Velumo", "pss_mib"},
      {"BM_StartupAndMemory/Baseline", "pss_mib"},
-     0.85,
-     0},
+     0.85},
     {"  of it, pages of mapped files: library code and relocations, fonts (MiB)",
      "-",
      {"BM_StartupAndMemory/Velumo", "file_pss_mib"},
      {"BM_StartupAndMemory/Baseline", "file_pss_mib"},
-     0,
      0},
     {"anonymous memory of all processes, same (MiB)",
      "<= 0.70 x baseline",
      {"BM_StartupAndMemory/Velumo", "anonymous_mib"},
      {"BM_StartupAndMemory/Baseline", "anonymous_mib"},
-     0.70,
-     0},
+     0.70},
     {"  radio heard meanwhile (RMS of the last second; 0: silent)",
      "-",
      {"BM_StartupAndMemory/Velumo", "radio_rms"},
      {"BM_StartupAndMemory/Baseline", "radio_rms"},
-     0,
      0},
     {"UI process PSS, same (MiB)",
      "-",
      {"BM_StartupAndMemory/Velumo", "ui_pss_mib"},
      {"BM_StartupAndMemory/Baseline", "ui_pss_mib"},
-     0,
      0},
     {"  of it, pages of mapped files (MiB)",
      "-",
      {"BM_StartupAndMemory/Velumo", "ui_file_pss_mib"},
      {"BM_StartupAndMemory/Baseline", "ui_file_pss_mib"},
-     0,
      0},
     {"  Mesa and LLVM libraries mapped in the UI process (count; named in the run's label)",
      "-",
      {"BM_StartupAndMemory/Velumo", "ui_gl_libraries"},
      {"BM_StartupAndMemory/Baseline", "ui_gl_libraries"},
-     0,
      0},
     {"CPU of the UI process 60-120 s, radio playing (%)",
      "<= 1.1 x baseline",
      {"BM_CpuWhileTheRadioPlays/Velumo", "cpu_percent"},
      {"BM_CpuWhileTheRadioPlays/Baseline", "cpu_percent"},
-     1.1,
-     0},
+     1.1},
     {"  radio heard at the end (RMS of the last second; 0: silent)",
      "-",
      {"BM_CpuWhileTheRadioPlays/Velumo", "radio_rms"},
      {"BM_CpuWhileTheRadioPlays/Baseline", "radio_rms"},
-     0,
      0},
     {"CPU of the UI process 60-90 s, weather icon turning (%)",
      "<= 1.0 x baseline",
      {"BM_CpuWhileTheSunTurns/Velumo", "ui_cpu_percent"},
      {"BM_CpuWhileTheSunTurns/Baseline", "ui_cpu_percent"},
-     1.0,
-     0},
+     1.0},
     {"CPU of all processes 60-90 s, weather icon turning (%)",
      "<= 1.0 x baseline",
      {"BM_CpuWhileTheSunTurns/Velumo", "all_cpu_percent"},
      {"BM_CpuWhileTheSunTurns/Baseline", "all_cpu_percent"},
-     1.0,
-     0},
+     1.0},
     {"CPU of the UI process, weather page busy 10 s (%)",
      "<= 2 %",
      {"BM_VelumoCpuWhileThePageStaysBusy", "cpu_percent"},
      {nullptr, nullptr},
-     2,
-     0},
+     2},
     {"  the same, the host's wait alone (%)",
      "<= 2 %",
      {"BM_WaitForBusyPage10s", "cpu_percent"},
      {nullptr, nullptr},
-     2,
-     0},
+     2},
     {"play, 10,000-element XHTML page (ms)",
      "< 50 ms",
      {"BM_PlayXhtml10000Elements", nullptr},
      {nullptr, nullptr},
-     50,
-     0},
+     50},
     {"play, demo weather page (ms)",
      "< 10 ms",
      {"BM_PlayDemoWeatherPage", nullptr},
      {nullptr, nullptr},
-     10,
-     0},
+     10},
     {"  the same, just after the weather changed: reads and checks the picture (ms)",
      "-",
      {"BM_PlayDemoWeatherPageAfterAChange", nullptr},
      {nullptr, nullptr},
-     0,
      0},
     {"shape update, normal window (ms)",
      "< 5 ms",
      {"BM_ShapeUpdateNormalWindow", nullptr},
      {nullptr, nullptr},
-     5,
-     0},
+     5},
     {"shape update, 1-px checkerboard page (ms)",
      "< 50 ms",
      {"BM_ShapeUpdateCheckerboardPage", nullptr},
      {nullptr, nullptr},
-     50,
-     0},
+     50},
     {"shape update at desktop scale 2, normal window (ms)",
      "< 5 ms",
      {"BM_ShapeUpdateNormalWindow@scale2", nullptr},
      {nullptr, nullptr},
-     5,
-     0},
+     5},
     {"shape update at desktop scale 2, 1-px checkerboard page (ms)",
      "< 50 ms",
      {"BM_ShapeUpdateCheckerboardPage@scale2", nullptr},
      {nullptr, nullptr},
-     50,
-     0},
+     50},
 };
 
 inline double in_ms(const benchmark::BenchmarkReporter::Run& run) {
@@ -219,12 +196,10 @@ class Summary : public benchmark::ConsoleReporter {
           const double ratio = *value / *base;
           base_text = format(*base);
           ratio_text = *base != 0 ? format(ratio) : "-";
-          met = meets(figure, ratio, *value);
+          met = judge(figure.most, ratio);
         }
-      } else if (value && figure.most == 0) {
-        met = "for reference";
       } else if (value) {
-        met = *value <= figure.most ? "yes" : "no";
+        met = judge(figure.most, *value);
       }
       std::printf("| %s | %s | %s | %s | %s | %s |\n", figure.name, figure.goal, base_text.c_str(),
                   value_text.c_str(), ratio_text.c_str(), met.c_str());
@@ -234,17 +209,10 @@ class Summary : public benchmark::ConsoleReporter {
  private:
   using Values = std::map<std::string, double>;
 
-  // Whether a figure compared with the baseline meets its goal; with two
-  // bounds, which of them it meets when not both.
-  static std::string meets(const Figure& figure, double ratio, double value) {
-    if (figure.most == 0 && figure.most_absolute == 0) return "for reference";
-    if (figure.most == 0) return value <= figure.most_absolute ? "yes" : "no";
-    const bool ratio_met = ratio <= figure.most;
-    if (figure.most_absolute == 0) return ratio_met ? "yes" : "no";
-    const bool bound_met = value < figure.most_absolute;
-    if (ratio_met == bound_met) return ratio_met ? "yes" : "no";
-    return std::string("ratio ") + (ratio_met ? "yes" : "no") + ", bound " +
-           (bound_met ? "yes" : "no");
+  // Whether `measured` (a value, or a ratio to the baseline) meets the goal.
+  static std::string judge(double most, double measured) {
+    if (most == 0) return "for reference";
+    return measured <= most ? "yes" : "no";
   }
 
   const double* find(const Source& source) const {
