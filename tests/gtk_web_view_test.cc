@@ -70,6 +70,27 @@ TEST_F(GtkWebViewTest, BusyEndsWhenTheLoadFails) {
   EXPECT_TRUE(pump_until([&] { return !web->busy(); }));
 }
 
+// A held view is not made for a navigation: the page is noted and counts
+// as begun, and the view loads it once started.
+TEST_F(GtkWebViewTest, HeldViewLoadsTheNotedPageOnceStarted) {
+  auto& held = static_cast<GtkWebView&>(host.add_web_view({176, 300, 161, 129}, true));
+  held.hold();
+  server.serve("/page", {.body = kHtmlPage});
+  held.navigate(server.url("/page"));
+  EXPECT_FALSE(held.made());
+  EXPECT_TRUE(held.busy());
+  EXPECT_EQ(held.sound(), std::nullopt);
+  EXPECT_THROW(held.element_count(), Error);
+  EXPECT_EQ(server.requests("/page"), 0);
+
+  held.start();
+  EXPECT_TRUE(held.made());
+  ASSERT_TRUE(pump_until([&] { return !held.busy(); })) << "the noted page did not load";
+  EXPECT_EQ(held.tag_name(0), "HTML");
+  EXPECT_EQ(server.requests("/page"), 1);
+  EXPECT_TRUE(gtk_widget_get_visible(held.widget())) << "a shown view is shown once made";
+}
+
 struct WalkCase {
   const char* name;
   TestPage page;

@@ -145,6 +145,62 @@ TEST_F(GtkWidgetHostTest, HiddenWebViewIsNeverShownYetLoads) {
   EXPECT_FALSE(gtk_widget_get_mapped(player.widget()));
 }
 
+// The window draws its first frame, title bar and pictures, before the
+// engine starts: the views are made right after it, and load the pages
+// asked for meanwhile.
+TEST_F(GtkWidgetHostTest, WebViewsAreMadeAfterTheWindowsFirstFrame) {
+  TestServer server;
+  server.serve("/", {.body = "<html><body>weather</body></html>"});
+  host.add_picture_view(0, 8, host.decode_picture(jpeg_bytes(400, 300, kGreen), "green"));
+  auto& web = static_cast<GtkWebView&>(host.add_web_view({176, 160, 161, 129}, true));
+  auto& player = static_cast<GtkWebView&>(host.add_web_view({264, 272, 305, 153}, false));
+  struct Watch {
+    GtkWidgetHost& host;
+    GtkWebView& web;
+    GtkWebView& player;
+    gint64 deadline = g_get_monotonic_time() + 30 * G_USEC_PER_SEC;
+    std::optional<bool> made_at_first_frame{};
+    bool loaded = false;
+    std::string tag{};  // of the shown view's first element, once loaded
+    bool mapped = false;
+  } watch{host, web, player};
+  std::optional<SignalConnection> first_frame;
+  const int status = host.run([&] {
+    web.navigate(server.url("/"));
+    player.navigate(server.url("/"));
+    EXPECT_FALSE(web.made());
+    EXPECT_FALSE(player.made());
+    EXPECT_TRUE(web.busy()) << "the noted navigation counts as begun";
+    first_frame.emplace(gtk_widget_get_frame_clock(GTK_WIDGET(host.window())), "after-paint",
+                        G_CALLBACK(+[](GdkFrameClock*, Watch* watch) {
+                          if (!watch->made_at_first_frame)
+                            watch->made_at_first_frame = watch->web.made();
+                        }),
+                        &watch);
+    // Until both pages have loaded, or the deadline.
+    g_timeout_add(10, +[](gpointer data) -> gboolean {
+      auto* watch = static_cast<Watch*>(data);
+      watch->loaded = watch->web.made() && watch->player.made() && !watch->web.busy() &&
+                      !watch->player.busy();
+      if (!watch->loaded && g_get_monotonic_time() < watch->deadline) return G_SOURCE_CONTINUE;
+      if (watch->loaded) {
+        watch->tag = watch->web.tag_name(0);
+        watch->mapped = gtk_widget_get_mapped(watch->web.widget());
+      }
+      watch->host.close();
+      return G_SOURCE_REMOVE;
+    }, &watch);
+  });
+  EXPECT_EQ(status, 0);
+  ASSERT_TRUE(watch.made_at_first_frame.has_value()) << "the window drew no frame";
+  EXPECT_FALSE(*watch.made_at_first_frame) << "the engine started before the first frame";
+  ASSERT_TRUE(watch.loaded) << "the pages asked for before the first frame did not load";
+  EXPECT_EQ(watch.tag, "HTML");
+  EXPECT_EQ(server.requests("/"), 2);
+  EXPECT_TRUE(watch.mapped) << "the shown view was not shown";
+  EXPECT_FALSE(gtk_widget_get_visible(player.widget()));
+}
+
 constexpr std::array<std::byte, 2> kHuffmanTableMarker{std::byte{0xFF}, std::byte{0xC4}};
 
 // Within JPEG's loss of each channel of `expected`.

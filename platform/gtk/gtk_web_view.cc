@@ -142,23 +142,28 @@ void configure(WebKitSettings* settings) {
 
 }  // namespace
 
-WebEngine::WebEngine()
-    : context_(adopt(webkit_web_context_new_ephemeral())),
-      settings_(adopt(webkit_settings_new())),
-      hidden_settings_(adopt(webkit_settings_new())) {
-  webkit_web_context_set_sandbox_enabled(context(), TRUE);
-  webkit_web_context_set_cache_model(context(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+WebEngine::Parts::Parts()
+    : context(adopt(webkit_web_context_new_ephemeral())),
+      settings(adopt(webkit_settings_new())),
+      hidden_settings(adopt(webkit_settings_new())) {
+  webkit_web_context_set_sandbox_enabled(context.get(), TRUE);
+  webkit_web_context_set_cache_model(context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   // Views on screen draw as the engine draws best, with its default
   // acceleration policy. A view that is never shown draws nothing: without
   // acceleration its page keeps no compositor, GL context or buffers.
-  configure(settings());
-  configure(hidden_settings());
-  webkit_settings_set_hardware_acceleration_policy(hidden_settings(),
+  configure(settings.get());
+  configure(hidden_settings.get());
+  webkit_settings_set_hardware_acceleration_policy(hidden_settings.get(),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-  download_started_ =
-      SignalConnection(context(), "download-started", G_CALLBACK(on_download_started), nullptr);
+  download_started =
+      SignalConnection(context.get(), "download-started", G_CALLBACK(on_download_started), nullptr);
+}
+
+WebEngine::Parts& WebEngine::parts() {
+  if (!parts_) parts_ = std::make_unique<Parts>();
+  return *parts_;
 }
 
 void WebEngine::on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
@@ -170,48 +175,71 @@ void WebEngine::on_download_started(WebKitWebContext*, WebKitDownload* download,
   });
 }
 
-GtkWebView::GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool shown)
-    : loop_(loop), cancellable_(adopt(g_cancellable_new())) {
+GtkWebView::GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool shown,
+                       std::function<void(GtkWidget*)> place)
+    : loop_(loop),
+      engine_(engine),
+      related_(related),
+      shown_(shown),
+      place_(std::move(place)),
+      cancellable_(adopt(g_cancellable_new())) {}
+
+WebKitWebView* GtkWebView::view() {
+  if (view_) return view_.get();
+  held_ = false;
+  WebKitWebView* const related = related_ ? related_->view() : nullptr;
   // A view that is never shown can never get the gesture that media waits
   // for, so it may play without one.
   GObjectPtr<WebKitWebsitePolicies> policies(adopt(webkit_website_policies_new_with_policies(
-      "autoplay", shown ? WEBKIT_AUTOPLAY_DENY : WEBKIT_AUTOPLAY_ALLOW, nullptr)));
-  WebKitSettings* settings = shown ? engine.settings() : engine.hidden_settings();
+      "autoplay", shown_ ? WEBKIT_AUTOPLAY_DENY : WEBKIT_AUTOPLAY_ALLOW, nullptr)));
+  WebKitSettings* settings = shown_ ? engine_.settings() : engine_.hidden_settings();
   GtkWidget* widget;
   if (related) {
-    widget =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related->view(), "settings",
-                                settings, "website-policies", policies.get(), nullptr));
+    widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
+                                     settings, "website-policies", policies.get(), nullptr));
   } else {
     widget =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine.context(), "settings",
+        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_.context(), "settings",
                                 settings, "website-policies", policies.get(), nullptr));
   }
   // The floating reference becomes ours, for the view's whole life; the
   // container that holds the widget takes one of its own.
   view_ = adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
 
-  decide_policy_ = SignalConnection(view(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  decide_policy_ = SignalConnection(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   permission_request_ =
-      SignalConnection(view(), "permission-request", G_CALLBACK(on_permission_request), this);
-  create_ = SignalConnection(view(), "create", G_CALLBACK(on_create), this);
-  load_failed_ = SignalConnection(view(), "load-failed", G_CALLBACK(on_load_failed), this);
+      SignalConnection(view_.get(), "permission-request", G_CALLBACK(on_permission_request), this);
+  create_ = SignalConnection(view_.get(), "create", G_CALLBACK(on_create), this);
+  load_failed_ = SignalConnection(view_.get(), "load-failed", G_CALLBACK(on_load_failed), this);
   tls_errors_ =
-      SignalConnection(view(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
-  web_process_terminated_ = SignalConnection(view(), "web-process-terminated",
+      SignalConnection(view_.get(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
+  web_process_terminated_ = SignalConnection(view_.get(), "web-process-terminated",
                                              G_CALLBACK(on_web_process_terminated), this);
+  if (place_) place_(widget);
+  // The page a navigation noted while the view was held.
+  if (!retry_.url().empty()) webkit_web_view_load_uri(view_.get(), retry_.url().c_str());
+  return view_.get();
 }
+
+void GtkWebView::hold() {
+  if (!view_) held_ = true;
+}
+
+void GtkWebView::start() { view(); }
 
 GtkWebView::~GtkWebView() {
   g_cancellable_cancel(cancellable_.get());
   if (retry_source_) g_source_remove(retry_source_);
-  webkit_web_view_stop_loading(view());
+  if (view_) webkit_web_view_stop_loading(view_.get());
 }
 
 void GtkWebView::navigate(TextView url) {
   retry_.start(std::string(url));
   if (retry_source_) g_source_remove(std::exchange(retry_source_, 0));
-  webkit_web_view_load_uri(view(), retry_.url().c_str());
+  if (view_)
+    webkit_web_view_load_uri(view_.get(), retry_.url().c_str());
+  else if (!held_)
+    view();  // made, it loads the page
 }
 
 void GtkWebView::load_again_soon(guint seconds) {
@@ -227,9 +255,14 @@ void GtkWebView::load_again_soon(guint seconds) {
       this);
 }
 
-bool GtkWebView::busy() { return webkit_web_view_is_loading(view()); }
+bool GtkWebView::busy() {
+  // A held view's noted navigation has begun, as far as its caller can see.
+  if (!view_) return held_ && !retry_.url().empty();
+  return webkit_web_view_is_loading(view_.get());
+}
 
 std::optional<PageSound> GtkWebView::sound() {
+  if (!view_) return std::nullopt;  // no page yet
   // The page is asked without waiting; its answer comes by the next look.
   if (media_probe_ && media_probe_->done) {
     const auto probe = std::exchange(media_probe_, nullptr);
@@ -262,12 +295,15 @@ void GtkWebView::reload(TextView) {
   // A load that is due (a failed load's retry, the reload after the engine's
   // process ended) is this reload.
   if (retry_source_ || retry_.url().empty()) return;
-  webkit_web_view_load_uri(view(), retry_.url().c_str());
+  if (view_)
+    webkit_web_view_load_uri(view_.get(), retry_.url().c_str());
+  else if (!held_)
+    view();  // made, it loads the page
 }
 
 GObjectPtr<JSCValue> GtkWebView::call(const std::string& action, const char* body,
                                       GVariant* arguments) {
-  if (!webkit_web_view_get_uri(view())) {
+  if (!view_ || !webkit_web_view_get_uri(view_.get())) {
     if (arguments) g_variant_unref(g_variant_ref_sink(arguments));
     throw Error(action, "no page is loaded");
   }

@@ -24,6 +24,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,24 +38,32 @@ namespace velumo::gtk {
 using namespace velumo::glib;
 
 /// What the web views of one window share: one web process, one ephemeral
-/// context (nothing is stored on disk) and their settings.
+/// context (nothing is stored on disk) and their settings. The engine starts
+/// when a view first asks for one of these: starting it loads the GL driver
+/// and begins the engine's processes, the larger part of a window's start.
 class WebEngine {
  public:
-  WebEngine();
   /// The shared context.
-  WebKitWebContext* context() const { return context_.get(); }
+  WebKitWebContext* context() { return parts().context.get(); }
   /// The settings of views on screen.
-  WebKitSettings* settings() const { return settings_.get(); }
+  WebKitSettings* settings() { return parts().settings.get(); }
   /// The settings of views that are never shown.
-  WebKitSettings* hidden_settings() const { return hidden_settings_.get(); }
+  WebKitSettings* hidden_settings() { return parts().hidden_settings.get(); }
+  /// Whether the engine has started.
+  bool started() const { return parts_ != nullptr; }
 
  private:
+  struct Parts {
+    Parts();
+    GObjectPtr<WebKitWebContext> context;
+    GObjectPtr<WebKitSettings> settings;
+    GObjectPtr<WebKitSettings> hidden_settings;
+    SignalConnection download_started;
+  };
+  Parts& parts();
   static void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer);
 
-  GObjectPtr<WebKitWebContext> context_;
-  GObjectPtr<WebKitSettings> settings_;
-  GObjectPtr<WebKitSettings> hidden_settings_;
-  SignalConnection download_started_;
+  std::unique_ptr<Parts> parts_;
 };
 
 /// The result of one script call, shared by its caller and the engine's callback.
@@ -64,16 +73,27 @@ class GtkWebView : public WebView {
  public:
   /// `related` is a view whose web process this one shares, or null.
   /// A view that is not `shown` is never shown: its page may play media
-  /// without a user gesture, and it draws nothing.
-  GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool shown);
+  /// without a user gesture, and it draws nothing. The engine's view is made
+  /// when first needed; `place` is then given its widget, to put it where it
+  /// belongs.
+  GtkWebView(EventLoop& loop, WebEngine& engine, GtkWebView* related, bool shown,
+             std::function<void(GtkWidget*)> place = {});
   ~GtkWebView() override;
   GtkWebView(const GtkWebView&) = delete;
   GtkWebView& operator=(const GtkWebView&) = delete;
 
-  /// The view's widget, for the host to place.
-  GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
-  /// The engine's view.
-  WebKitWebView* view() const { return view_.get(); }
+  /// The view's widget, made now if it was not yet.
+  GtkWidget* widget() { return GTK_WIDGET(view()); }
+  /// The engine's view, made now if it was not yet.
+  WebKitWebView* view();
+  /// Whether the engine's view has been made.
+  bool made() const { return view_ != nullptr; }
+  /// Until start(), a navigation only notes its page: the engine's view is
+  /// not made for it. For a window that shows itself before its pages.
+  void hold();
+  /// Makes the engine's view if it was not yet, and loads the page that a
+  /// navigation noted meanwhile.
+  void start();
 
   // ^WebView
   void navigate(TextView url) override;
@@ -105,6 +125,11 @@ class GtkWebView : public WebView {
                                         WebKitWebProcessTerminationReason reason, gpointer self);
 
   EventLoop& loop_;
+  WebEngine& engine_;
+  GtkWebView* related_;
+  bool shown_;
+  std::function<void(GtkWidget*)> place_;
+  bool held_ = false;
   GObjectPtr<WebKitWebView> view_;
   GObjectPtr<GCancellable> cancellable_;
   SignalConnection decide_policy_;

@@ -117,6 +117,7 @@ GtkWidgetHost::GtkWidgetHost() {
 GtkWidgetHost::~GtkWidgetHost() {
   for (guint source : signal_sources_) g_source_remove(source);
   if (settle_source_) g_source_remove(settle_source_);
+  if (views_source_) g_source_remove(views_source_);
   shape_.reset();
   for (auto& timer : timers_) {
     if (timer->source) g_source_remove(timer->source);
@@ -205,14 +206,17 @@ ViewId GtkWidgetHost::add_text_field(PixelRect rect, bool shown, TextView text) 
 WebView& GtkWidgetHost::add_web_view(PixelRect rect, bool shown) {
   require_window();
   GtkWebView* related = web_views_.empty() ? nullptr : web_views_.front().get();
-  auto view = std::make_unique<GtkWebView>(loop_, engine_, related, shown);
-  GtkWidget* widget = view->widget();
-  gtk_widget_set_size_request(widget, rect.width, rect.height);
-  gtk_fixed_put(GTK_FIXED(fixed_), widget, rect.left, rect.top);
-  gtk_widget_set_no_show_all(widget, !shown);
-  if (shown)
+  // The engine's widget is placed when the view is made: at once when asked
+  // for, else once the window has shown itself (see run()).
+  auto place = [this, rect, shown](GtkWidget* widget) {
+    gtk_widget_set_size_request(widget, rect.width, rect.height);
+    gtk_fixed_put(GTK_FIXED(fixed_), widget, rect.left, rect.top);
+    gtk_widget_set_no_show_all(widget, !shown);
+    if (!shown) return;
     connections_.emplace_back(widget, "draw", G_CALLBACK(on_child_draw), this, G_CONNECT_AFTER);
-  web_views_.push_back(std::move(view));
+    gtk_widget_show(widget);
+  };
+  web_views_.push_back(std::make_unique<GtkWebView>(loop_, engine_, related, shown, place));
   return *web_views_.back();
 }
 
@@ -244,11 +248,35 @@ void GtkWidgetHost::stop_timer(TimerId id) {
 int GtkWidgetHost::run(std::function<void()> load) {
   require_window();
   gtk_widget_realize(GTK_WIDGET(window_));
+  // The window shows itself first, with its title bar and pictures; the
+  // engine, whose start takes longer than all of that, starts for its
+  // views right after the window's first frame.
+  for (auto& view : web_views_) view->hold();
   run_guarded(load);
   show();
+  if (!engine_.started() && !web_views_.empty()) {
+    views_source_ = g_timeout_add(kLongestFirstFrameMs, on_start_views, this);
+    start_views_after_paint_ = true;
+  }
   const int status = loop_.run();
   gtk_widget_hide(GTK_WIDGET(window_));
   return status;
+}
+
+gboolean GtkWidgetHost::on_start_views(gpointer self) {
+  auto* host = static_cast<GtkWidgetHost*>(self);
+  host->views_source_ = 0;
+  host->start_views_after_paint_ = false;
+  if (host->loop_.closing()) return G_SOURCE_REMOVE;
+  // What the first frame drew reaches the display before the engine starts.
+  gdk_display_flush(gdk_display_get_default());
+  run_guarded([&] {
+    for (auto& view : host->web_views_) view->start();
+  });
+  // The window makes room for them now: nothing may draw it offscreen (the
+  // colour key's shape) while its layout is out of date.
+  gtk_container_check_resize(GTK_CONTAINER(host->window_));
+  return G_SOURCE_REMOVE;
 }
 
 void GtkWidgetHost::show() {
@@ -289,6 +317,12 @@ gboolean GtkWidgetHost::on_draw(GtkWidget* widget, cairo_t* cairo, gpointer self
 }
 
 void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
+  if (start_views_after_paint_ && !shape_->rendering()) {
+    // Once this frame is done: idles of this priority wait for the redraw.
+    start_views_after_paint_ = false;
+    g_source_remove(views_source_);
+    views_source_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_start_views, this, nullptr);
+  }
   gdk_cairo_set_source_rgba(cairo, &background_);
   cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cairo);

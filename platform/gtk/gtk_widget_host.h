@@ -9,7 +9,11 @@
 //
 // It handles: one window, any number of child views, timers that may be
 // switched off from their own tick, waits that sleep instead of spinning,
-// closing the window at any moment, also while a handler waits.
+// closing the window at any moment, also while a handler waits. The window
+// that run() shows draws its first frame before the web engine starts: the
+// web views added before it are made right after that frame (or 1 s after
+// the window is shown, should it draw none), and load then the pages asked
+// for meanwhile.
 // It does not handle: other windows; placing the window on Wayland, where
 // the compositor places it.
 #pragma once
@@ -127,6 +131,11 @@ class GtkWidgetHost : public WidgetHost {
   static gboolean on_child_draw(GtkWidget*, cairo_t*, gpointer self);
   static void on_entry_changed(GtkEditable* editable, gpointer field);
   static gboolean on_timer(gpointer timer);
+  static gboolean on_start_views(gpointer self);
+
+  // How long the views wait for the window's first frame, at most: a window
+  // that starts hidden or minimised may draw none for a long time.
+  static constexpr guint kLongestFirstFrameMs = 1000;
 
   EventLoop loop_;
   WebEngine engine_;
@@ -144,6 +153,8 @@ class GtkWidgetHost : public WidgetHost {
   // where it began decodes and draws nothing.
   std::vector<std::unique_ptr<PixbufPicture>> replaced_;
   guint settle_source_ = 0;
+  guint views_source_ = 0;               // starts the views held for the first frame
+  bool start_views_after_paint_ = false;  // the first frame has not been drawn yet
   bool said_out_of_memory_ = false;  // a picture could not be shown
   ViewRegistry<std::unique_ptr<TextField>> text_fields_{"text field"};
   std::vector<std::unique_ptr<Timer>> timers_;
