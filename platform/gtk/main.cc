@@ -14,6 +14,7 @@
 #include "platform/gtk/gtk_user32.h"
 #include "platform/gtk/gtk_widget_host.h"
 #include "platform/gtk/instance_lock.h"
+#include "platform/gtk/tile_painting.h"
 #include "platform/gtk/xdg_session.h"
 #include "widget/form1.h"
 
@@ -39,6 +40,7 @@ int main(int argc, char** argv) {
   const velumo::glib::GObjectPtr<GApplication> application(
       velumo::glib::adopt(g_application_new(VELUMO_APP_ID, G_APPLICATION_NON_UNIQUE)));
   g_application_set_default(application.get());
+  velumo::gtk::paint_on_the_cpu_without_a_gpu();
   velumo::gtk::leave_out_an_unreachable_accessibility_bus();
   if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
   const velumo::gtk::InstanceLock instance;
