@@ -11,7 +11,7 @@ namespace velumo::gtk {
 namespace {
 
 // Mesa's drivers that paint on the CPU, as GALLIUM_DRIVER names them.
-constexpr std::string_view kSoftwareDrivers[] = {"llvmpipe", "softpipe", "swrast", "lavapipe"};
+constexpr std::string_view kSoftwareDrivers[] = {"llvmpipe", "softpipe", "swrast"};
 
 bool set_and_not_zero(const char* value) {
   return value && *value && std::string_view(value) != "0" && std::string_view(value) != "false";
