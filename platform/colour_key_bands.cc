@@ -168,4 +168,12 @@ void add_damage(std::vector<ShapeRect>& areas, ShapeRect rect, std::size_t most)
   areas.assign(1, all);
 }
 
+void ShapePace::searched(bool changed, Duration since_last) {
+  // Searches that follow each other at the pace come from pages that kept
+  // drawing; a longer gap means they were still, and what they draw now is
+  // likely new.
+  const bool kept_drawing = since_last <= wait_ + kQuickest;
+  wait_ = changed || !kept_drawing ? kQuickest : std::min(wait_ * 2, kSlowest);
+}
+
 }  // namespace velumo

@@ -6,6 +6,7 @@
 // C++ on plain pixel grids.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -72,5 +73,28 @@ void add_damage(std::vector<ShapeRect>& areas, ShapeRect rect, std::size_t most 
 /// `rect` cut to the area of width x height at the origin; empty (zero
 /// width and height) when nothing of it lies inside.
 ShapeRect clip_to(ShapeRect rect, int width, int height);
+
+/// How soon the shape is searched again after a search, while pages keep
+/// drawing. A page that keeps moving without changing the shape (a turning
+/// icon) is searched less and less often, down to every kSlowest; a search
+/// that finds the shape changed, a first search after the pages were still,
+/// or a change of the window itself (hurry()) makes it quick again.
+class ShapePace {
+ public:
+  using Duration = std::chrono::milliseconds;
+  static constexpr Duration kQuickest{100};
+  static constexpr Duration kSlowest{400};
+
+  /// The least time from the last search to the next.
+  Duration wait() const { return wait_; }
+  /// A search found the shape `changed` or as it was, `since_last` after the
+  /// one before it.
+  void searched(bool changed, Duration since_last);
+  /// Something besides the pages changed: the next searches come quickly.
+  void hurry() { wait_ = kQuickest; }
+
+ private:
+  Duration wait_ = kQuickest;
+};
 
 }  // namespace velumo

@@ -554,6 +554,36 @@ TEST_F(ColourKeyTest, PageThatMovesWithoutChangingTheShapeSetsNoShape) {
   EXPECT_FALSE(shown_at(800, 650)) << "the key-coloured background stays cut out";
 }
 
+// A page that has kept moving for a while has its shape searched less
+// often; a key-coloured element that then appears is cut out all the same.
+TEST_F(ColourKeyTest, KeyColouredElementAppearingInAMovingPageIsCutOut) {
+  server.serve("/turning-then-key",
+               {.body = "<html><body style=\"margin:0;background:#fff\"><div "
+                        "style=\"margin:30px 80px;width:40px;height:40px;background:#3c8c3c;"
+                        "animation:turn 1s linear infinite\"></div><div id=square "
+                        "style=\"position:absolute;top:80px;left:10px;width:20px;height:20px;"
+                        "background:#0000ff;display:none\"></div><style>@keyframes turn "
+                        "{ to { transform: rotate(360deg); } }</style></body></html>"});
+  web->navigate(server.url("/turning-then-key"));
+  ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
+  ASSERT_TRUE(pump_until([&] { return shown_at(520, 190); })) << "the white page never showed";
+  int draws = 0;
+  SignalConnection counting(static_cast<GtkWebView*>(web)->widget(), "draw",
+                            G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) -> gboolean {
+                              ++*static_cast<int*>(count);
+                              return FALSE;
+                            }),
+                            &draws);
+  // Sixty frames of the turning square: a second of searches that find the
+  // shape as it was, which slow to their slowest.
+  ASSERT_TRUE(pump_until([&] { return draws >= 60; })) << draws << " draws";
+  run_script(*web, "square.style.display = 'block'");
+  EXPECT_TRUE(pump_until([&] { return !shown_at(520, 190); }))
+      << "the key-coloured square was not cut out";
+  EXPECT_FALSE(takes_input_at(520, 190));
+  EXPECT_TRUE(shown_at(600, 190)) << "the page around it stays";
+}
+
 // A board of single device pixels: at a desktop scale the page is drawn
 // finer than the layout's units, and its key pixels are cut out as drawn.
 TEST_F(ColourKeyTest, CheckerboardPageOfTheKeyColourIsShapedWhole) {

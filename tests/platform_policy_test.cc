@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,37 @@ TEST(Damage, AreasThatOverlapOrTouchMergeOthersStayApart) {
     for (const ShapeRect& rect : c.added) add_damage(areas, rect, 3);
     EXPECT_EQ(areas, c.areas) << c.name;
   }
+}
+
+TEST(ShapePace, SlowsWhileAPageMovesAndKeepsItsShape) {
+  using ms = std::chrono::milliseconds;
+  struct Search {
+    bool changed;
+    int since_last_ms;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Search> searches;
+    int wait_ms;  // after the last of them
+  };
+  const Case cases[] = {
+      {"FirstSearchIsQuick", {}, 100},
+      {"UnchangedDoubles", {{false, 100}}, 200},
+      {"NoSlowerThanTheSlowest", {{false, 100}, {false, 200}, {false, 400}, {false, 410}}, 400},
+      {"ChangeFoundIsQuickAgain", {{false, 100}, {false, 200}, {true, 400}}, 100},
+      {"LateTimerStillCountsAsDrawing", {{false, 100}, {false, 300}}, 400},
+      {"FirstSearchAfterAStillSpellIsQuick", {{false, 100}, {false, 200}, {false, 5000}}, 100},
+  };
+  for (const Case& c : cases) {
+    ShapePace pace;
+    for (const Search& s : c.searches) pace.searched(s.changed, ms(s.since_last_ms));
+    EXPECT_EQ(pace.wait(), ms(c.wait_ms)) << c.name;
+  }
+  ShapePace pace;
+  pace.searched(false, ms(100));
+  pace.searched(false, ms(200));
+  pace.hurry();
+  EXPECT_EQ(pace.wait(), ShapePace::kQuickest) << "the window changed";
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gdk/gdkx.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -18,9 +19,6 @@ namespace velumo::gtk {
 
 using namespace velumo::glib;
 namespace {
-
-// A shape is recomputed at most this often while pages keep drawing.
-constexpr gint64 kShapeIntervalUs = 100'000;
 
 // X servers without BIG-REQUESTS refuse shape requests of more than about
 // 32,000 rectangles; a larger shape goes in several requests.
@@ -51,13 +49,14 @@ void ColourKeyShape::set_key(std::optional<std::uint32_t> rgb) {
 
 void ColourKeyShape::schedule() {
   whole_ = true;
+  pace_.hurry();
   if (key_ || sent_) start_timer();
 }
 
 void ColourKeyShape::start_timer() {
   if (rendering_ || source_) return;
-  const gint64 wait_us =
-      std::max<gint64>(0, last_update_ + kShapeIntervalUs - g_get_monotonic_time());
+  const gint64 pace_us = std::chrono::microseconds(pace_.wait()).count();
+  const gint64 wait_us = std::max<gint64>(0, last_update_ + pace_us - g_get_monotonic_time());
   source_ = g_timeout_add(static_cast<guint>(wait_us / 1000), on_timeout, this);
 }
 
@@ -101,7 +100,9 @@ std::size_t ColourKeyShape::update() {
 }
 
 std::size_t ColourKeyShape::refresh() {
-  last_update_ = g_get_monotonic_time();
+  const gint64 now = g_get_monotonic_time();
+  const auto since_last = std::chrono::milliseconds((now - last_update_) / 1000);
+  last_update_ = now;
   if (!gtk_widget_get_realized(GTK_WIDGET(window_))) return 0;
   if (!key_) {
     damage_.clear();
@@ -130,6 +131,7 @@ std::size_t ColourKeyShape::refresh() {
     whole_ = true;  // the parts not found are no longer known
     throw;
   }
+  pace_.searched(whole || changed, since_last);
   // Parts found again as they were: the window has this shape already.
   if (!whole && !changed && sent_ && sent_on_ == gtk_widget_get_window(GTK_WIDGET(window_)) &&
       sent_frame_ == frame())

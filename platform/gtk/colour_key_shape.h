@@ -6,7 +6,8 @@
 //
 // It handles: finding those pixels in an offscreen drawing of the client
 // area in device pixels (at any desktop scale), keeping the shapes up to
-// date while the views draw (at most every 100 ms), shapes of any number of
+// date while the views draw (at most every 100 ms, less often while a page
+// keeps moving and the shape stays: ShapePace), shapes of any number of
 // rectangles, and changing both shapes in step, so that no other client
 // sees one changed and not the other. The work follows what changed: the
 // shape is kept row by row, a view that drew has only the part it drew
@@ -66,7 +67,7 @@ class ColourKeyShape {
 
  private:
   static gboolean on_timeout(gpointer self);
-  // Runs refresh() soon: at once, or 100 ms after the last time.
+  // Runs refresh() soon: at once, or at the pace after the last time.
   void start_timer();
   // Finds again what changed since the last time and applies the shape when
   // it differs from the window's; returns its number of rectangles.
@@ -92,6 +93,7 @@ class ColourKeyShape {
   bool rendering_ = false;
   guint source_ = 0;
   gint64 last_update_ = 0;
+  ShapePace pace_;
   // The shape of the client area as last found, in device pixels at rows_scale_.
   ShapeRows rows_;
   int rows_scale_ = 0;
