@@ -88,6 +88,7 @@ inline std::optional<std::pair<int, int>> find_scene(XProbe& probe, int output_w
   };
   std::optional<std::pair<int, int>> best;
   long best_error = 0;
+  int best_matching = 0, samples = 0;
   for (int top = 0; top + kClientHeight <= output_height; ++top) {
     for (int left = 0; left + kClientWidth <= output_width; ++left) {
       const std::string name =
@@ -95,16 +96,27 @@ inline std::optional<std::pair<int, int>> find_scene(XProbe& probe, int output_w
       if (name.empty()) continue;
       const ScenePicture& picture = scene_picture(name);
       long error = 0;
+      int matching = 0;
+      samples = 0;
       for (int y = 8; y < kClientHeight; y += 7) {
-        for (int x = 0; x < kClientWidth; x += 7)
-          error += colour_distance(seen(left, top, x, y), picture.pixel(x, y - 8));
+        for (int x = 0; x < kClientWidth; x += 7) {
+          const int distance = colour_distance(seen(left, top, x, y), picture.pixel(x, y - 8));
+          error += distance;
+          ++samples;
+          matching += distance == 0;
+        }
       }
       if (!best || error < best_error) {
         best = std::pair{left, top};
         best_error = error;
+        best_matching = matching;
       }
     }
   }
+  // Shown whole, the picture's pixels are its own but where the views cover
+  // it (a twentieth of it). A compositor that brings a new window in with an
+  // animation shows it scaled and moving first: no pixel is in its place.
+  if (best && best_matching < samples * 9 / 10) return std::nullopt;
   return best;
 }
 
