@@ -60,18 +60,14 @@ void ColourKeyShape::start_timer() {
   source_ = g_timeout_add(static_cast<guint>(wait_us / 1000), on_timeout, this);
 }
 
-void ColourKeyShape::view_drew(GtkWidget* view, cairo_t* cairo) {
+void ColourKeyShape::views_drew(cairo_t* cairo, std::span<GtkWidget* const> views) {
   if (rendering_ || !key_) return;  // the draws of our own offscreen drawing
-  const int scale = gtk_widget_get_scale_factor(client_);
-  // A rectangle of the view's own units, widened to whole units, as device
-  // pixels of the client area.
+  // What the client area draws, in its units, widened to whole units.
+  std::vector<ShapeRect> drawn;
   auto add = [&](double x, double y, double width, double height) {
     const int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
-    int client_x = 0, client_y = 0;
-    if (!gtk_widget_translate_coordinates(view, client_, left, top, &client_x, &client_y)) return;
-    const int columns = static_cast<int>(std::ceil(x + width)) - left;
-    const int rows = static_cast<int>(std::ceil(y + height)) - top;
-    add_damage(damage_, {client_x * scale, client_y * scale, columns * scale, rows * scale});
+    drawn.push_back({left, top, static_cast<int>(std::ceil(x + width)) - left,
+                     static_cast<int>(std::ceil(y + height)) - top});
   };
   CairoRectangleListPtr clip(cairo_copy_clip_rectangle_list(cairo));
   if (clip->status == CAIRO_STATUS_SUCCESS) {
@@ -83,6 +79,21 @@ void ColourKeyShape::view_drew(GtkWidget* view, cairo_t* cairo) {
     double left = 0, top = 0, right = 0, bottom = 0;
     cairo_clip_extents(cairo, &left, &top, &right, &bottom);
     add(left, top, right - left, bottom - top);
+  }
+  // Of it, the parts the views cover, as device pixels of the client area.
+  const int scale = gtk_widget_get_scale_factor(client_);
+  for (GtkWidget* view : views) {
+    int x = 0, y = 0;
+    if (!gtk_widget_is_drawable(view) || !gtk_widget_translate_coordinates(view, client_, 0, 0, &x, &y))
+      continue;
+    const int width = gtk_widget_get_allocated_width(view);
+    const int height = gtk_widget_get_allocated_height(view);
+    for (const ShapeRect& r : drawn) {
+      const ShapeRect part = clip_to({r.x - x, r.y - y, r.width, r.height}, width, height);
+      if (part.width > 0)
+        add_damage(damage_, {(x + part.x) * scale, (y + part.y) * scale, part.width * scale,
+                             part.height * scale});
+    }
   }
   if (!damage_.empty()) start_timer();
 }

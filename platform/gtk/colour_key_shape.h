@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "platform/colour_key_bands.h"
@@ -56,9 +57,11 @@ class ColourKeyShape {
   /// Something in the client area changed or moved (its size, background,
   /// pictures): the whole shape is found again soon.
   void schedule();
-  /// `view`, a child of the client area, drew with `cairo`: the part its
-  /// clip let through is found again soon, the rest of the shape is kept.
-  void view_drew(GtkWidget* view, cairo_t* cairo);
+  /// The client area is being drawn with `cairo`, in its own units, and
+  /// `views` (children of it) draw next within the same clip: the parts of
+  /// the views in the clip are found again soon, the rest of the shape is
+  /// kept. Views not drawn now (hidden, unmapped) count for nothing.
+  void views_drew(cairo_t* cairo, std::span<GtkWidget* const> views);
   /// Finds the whole shape again now and applies it when it differs from the
   /// window's; returns the number of rectangles that make it (none while no
   /// key is set). The requests are sent; another client sees them after a

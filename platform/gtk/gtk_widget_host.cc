@@ -124,6 +124,7 @@ GtkWidgetHost::~GtkWidgetHost() {
   }
   connections_.clear();
   for (auto& [id, field] : text_fields_) field->changed.disconnect();
+  shown_views_.clear();
   web_views_.clear();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
   // Lets the toolkit finish tearing down, within bounds.
@@ -213,7 +214,7 @@ WebView& GtkWidgetHost::add_web_view(PixelRect rect, bool shown) {
     gtk_fixed_put(GTK_FIXED(fixed_), widget, rect.left, rect.top);
     gtk_widget_set_no_show_all(widget, !shown);
     if (!shown) return;
-    connections_.emplace_back(widget, "draw", G_CALLBACK(on_child_draw), this, G_CONNECT_AFTER);
+    shown_views_.push_back(widget);
     gtk_widget_show(widget);
   };
   web_views_.push_back(std::make_unique<GtkWebView>(loop_, engine_, related, shown, place));
@@ -323,6 +324,10 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
     g_source_remove(views_source_);
     views_source_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_start_views, this, nullptr);
   }
+  // The views are drawn next, within the same clip: the key is found again
+  // where they will have drawn. (Watching their own draws instead would
+  // cost a second signal emission with handlers for every frame of a page.)
+  if (!shape_->rendering()) shape_->views_drew(cairo, shown_views_);
   gdk_cairo_set_source_rgba(cairo, &background_);
   cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cairo);
@@ -348,12 +353,6 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
   }
   if (dropped && !std::exchange(said_out_of_memory_, true))
     throw Error("showing a picture", "there is not enough memory for it");
-}
-
-gboolean GtkWidgetHost::on_child_draw(GtkWidget* view, cairo_t* cairo, gpointer self) {
-  auto* host = static_cast<GtkWidgetHost*>(self);
-  if (host->shape_) run_guarded([&] { host->shape_->view_drew(view, cairo); });
-  return FALSE;
 }
 
 void GtkWidgetHost::on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self) {

@@ -128,7 +128,6 @@ class GtkWidgetHost : public WidgetHost {
   static gboolean on_draw(GtkWidget* widget, cairo_t* cairo, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
-  static gboolean on_child_draw(GtkWidget*, cairo_t*, gpointer self);
   static void on_entry_changed(GtkEditable* editable, gpointer field);
   static gboolean on_timer(gpointer timer);
   static gboolean on_start_views(gpointer self);
@@ -144,6 +143,7 @@ class GtkWidgetHost : public WidgetHost {
   std::optional<std::pair<int, int>> place_;  // the client area's, on X11
   std::vector<SignalConnection> connections_;
   std::vector<std::unique_ptr<GtkWebView>> web_views_;
+  std::vector<GtkWidget*> shown_views_;  // the engine's widgets of the shown views, once made
   ViewIds view_ids_;
   ViewRegistry<PictureView> pictures_{"picture view"};
   PictureFiles picture_files_;
