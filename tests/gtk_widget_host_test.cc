@@ -393,6 +393,18 @@ class ColourKeyTest : public GtkWidgetHostTest {
   bool shown_at(int x, int y) { return in_shape_at(ShapeKind::bounding, x, y); }
   bool takes_input_at(int x, int y) { return in_shape_at(ShapeKind::input, x, y); }
 
+  // Whether the page draws `frames` more frames (a moving page does).
+  bool wait_for_frames(int frames) {
+    int draws = 0;
+    SignalConnection counting(static_cast<GtkWebView*>(web)->widget(), "draw",
+                              G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) -> gboolean {
+                                ++*static_cast<int*>(count);
+                                return FALSE;
+                              }),
+                              &draws);
+    return pump_until([&] { return draws >= frames; });
+  }
+
   // Whether the device pixels of layout pixel (x, y) lie in the shape of
   // `kind`: all of them or none, else the test fails.
   bool in_shape_at(ShapeKind kind, int x, int y) {
@@ -539,16 +551,9 @@ TEST_F(ColourKeyTest, PageThatMovesWithoutChangingTheShapeSetsNoShape) {
     return probe.screen_pixel(device(kClient.left + 510), device(kClient.top + 190)) == 0xFFFFFF;
   }));
   shape_now();
-  int draws = 0;
-  SignalConnection counting(static_cast<GtkWebView*>(web)->widget(), "draw",
-                            G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) -> gboolean {
-                              ++*static_cast<int*>(count);
-                              return FALSE;
-                            }),
-                            &draws);
   ShapeWatch watch(xid());
   // Thirty frames of the turning square: three shape updates at the least.
-  ASSERT_TRUE(pump_until([&] { return draws >= 30; })) << draws << " draws";
+  ASSERT_TRUE(wait_for_frames(30));
   EXPECT_EQ(watch.changes(), 0);
   EXPECT_TRUE(shown_at(600, 190));
   EXPECT_FALSE(shown_at(800, 650)) << "the key-coloured background stays cut out";
@@ -567,16 +572,9 @@ TEST_F(ColourKeyTest, KeyColouredElementAppearingInAMovingPageIsCutOut) {
   web->navigate(server.url("/turning-then-key"));
   ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
   ASSERT_TRUE(pump_until([&] { return shown_at(520, 190); })) << "the white page never showed";
-  int draws = 0;
-  SignalConnection counting(static_cast<GtkWebView*>(web)->widget(), "draw",
-                            G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer count) -> gboolean {
-                              ++*static_cast<int*>(count);
-                              return FALSE;
-                            }),
-                            &draws);
   // Sixty frames of the turning square: a second of searches that find the
   // shape as it was, which slow to their slowest.
-  ASSERT_TRUE(pump_until([&] { return draws >= 60; })) << draws << " draws";
+  ASSERT_TRUE(wait_for_frames(60));
   run_script(*web, "square.style.display = 'block'");
   EXPECT_TRUE(pump_until([&] { return !shown_at(520, 190); }))
       << "the key-coloured square was not cut out";
