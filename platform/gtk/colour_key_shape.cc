@@ -62,12 +62,25 @@ void ColourKeyShape::start_timer() {
 
 void ColourKeyShape::views_drew(cairo_t* cairo, std::span<GtkWidget* const> views) {
   if (rendering_ || !key_) return;  // the draws of our own offscreen drawing
-  // What the client area draws, in its units, widened to whole units.
-  std::vector<ShapeRect> drawn;
+  const int scale = gtk_widget_get_scale_factor(client_);
+  // A rectangle the client area draws, in its units and widened to whole
+  // units: its parts on the views, as device pixels of the client area.
   auto add = [&](double x, double y, double width, double height) {
     const int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
-    drawn.push_back({left, top, static_cast<int>(std::ceil(x + width)) - left,
-                     static_cast<int>(std::ceil(y + height)) - top});
+    const int columns = static_cast<int>(std::ceil(x + width)) - left;
+    const int rows = static_cast<int>(std::ceil(y + height)) - top;
+    for (GtkWidget* view : views) {
+      int view_x = 0, view_y = 0;
+      if (!gtk_widget_is_drawable(view) ||
+          !gtk_widget_translate_coordinates(view, client_, 0, 0, &view_x, &view_y))
+        continue;
+      const ShapeRect part =
+          clip_to({left - view_x, top - view_y, columns, rows}, gtk_widget_get_allocated_width(view),
+                  gtk_widget_get_allocated_height(view));
+      if (part.width > 0)
+        add_damage(damage_, {(view_x + part.x) * scale, (view_y + part.y) * scale,
+                             part.width * scale, part.height * scale});
+    }
   };
   CairoRectangleListPtr clip(cairo_copy_clip_rectangle_list(cairo));
   if (clip->status == CAIRO_STATUS_SUCCESS) {
@@ -79,21 +92,6 @@ void ColourKeyShape::views_drew(cairo_t* cairo, std::span<GtkWidget* const> view
     double left = 0, top = 0, right = 0, bottom = 0;
     cairo_clip_extents(cairo, &left, &top, &right, &bottom);
     add(left, top, right - left, bottom - top);
-  }
-  // Of it, the parts the views cover, as device pixels of the client area.
-  const int scale = gtk_widget_get_scale_factor(client_);
-  for (GtkWidget* view : views) {
-    int x = 0, y = 0;
-    if (!gtk_widget_is_drawable(view) || !gtk_widget_translate_coordinates(view, client_, 0, 0, &x, &y))
-      continue;
-    const int width = gtk_widget_get_allocated_width(view);
-    const int height = gtk_widget_get_allocated_height(view);
-    for (const ShapeRect& r : drawn) {
-      const ShapeRect part = clip_to({r.x - x, r.y - y, r.width, r.height}, width, height);
-      if (part.width > 0)
-        add_damage(damage_, {(x + part.x) * scale, (y + part.y) * scale, part.width * scale,
-                             part.height * scale});
-    }
   }
   if (!damage_.empty()) start_timer();
 }

@@ -327,7 +327,7 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
   // The views are drawn next, within the same clip: the key is found again
   // where they will have drawn. (Watching their own draws instead would
   // cost a second signal emission with handlers for every frame of a page.)
-  if (!shape_->rendering()) shape_->views_drew(cairo, shown_views_);
+  shape_->views_drew(cairo, shown_views_);
   gdk_cairo_set_source_rgba(cairo, &background_);
   cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
   cairo_paint(cairo);
