@@ -45,23 +45,27 @@ drive_listing() {
   (cd "$drive" && find . -path ./windows -prune -o -path './users/*/Temp' -prune -o -print | sort)
 }
 
+# Installing and uninstalling log Wine's own errors too: a failure then says
+# what Wine met on the way.
 install() {
-  wine "$setup" /S "$@" </dev/null >"$log" 2>&1 || { cat "$log"; fail "the silent install failed: $*"; }
+  WINEDEBUG=-all,err+all wine "$setup" /S "$@" </dev/null >"$log" 2>&1 ||
+    { cat "$log"; fail "the silent install failed: $*"; }
 }
 
 # The uninstaller that Add/Remove Programs runs copies itself out of the
 # folder it removes and starts that copy without waiting for it. This does
 # the same and waits for the copy, so that its work is done when it returns.
 uninstall() {
-  local command copy
+  local command copy status=0
   command=$(registry_value "$uninstall_key" QuietUninstallString)
   [[ $command == '"C:\Program Files\Velumo\uninstall.exe" /S' ]] ||
     fail "Add/Remove Programs runs: $command"
   copy=$(mktemp -d -p "$drive/users")
   cp "$folder/uninstall.exe" "$copy/uninstall.exe"
   # _?= ends the command line, spaces and all, so it goes through cmd as typed.
-  wine cmd /c "start /wait $(winepath -w "$copy/uninstall.exe") /S _?=C:\Program Files\Velumo" \
-    </dev/null >"$log" 2>&1 || { cat "$log"; fail "the silent uninstall failed"; }
+  WINEDEBUG=-all,err+all wine cmd /c "start /wait $(winepath -w "$copy/uninstall.exe") /S _?=C:\Program Files\Velumo" \
+    </dev/null >"$log" 2>&1 || status=$?
+  [[ $status -eq 0 ]] || { cat "$log"; fail "the silent uninstall failed: status $status"; }
   rm -rf "$copy"
 }
 
