@@ -328,10 +328,14 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
   // where they will have drawn. (Watching their own draws instead would
   // cost a second signal emission with handlers for every frame of a page.)
   shape_->views_drew(cairo, shown_views_);
-  gdk_cairo_set_source_rgba(cairo, &background_);
-  cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-  cairo_paint(cairo);
-  cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
+  // A page that keeps moving redraws only its own part, which mostly lies
+  // on the backdrop: the background is painted where it can show.
+  if (shape_->rendering() || !covered_by_a_picture(widget, cairo)) {
+    gdk_cairo_set_source_rgba(cairo, &background_);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cairo);
+    cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
+  }
   bool dropped = false;
   for (const auto& [id, view] : pictures_) {
     if (!view.picture) continue;
@@ -353,6 +357,23 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
   }
   if (dropped && !std::exchange(said_out_of_memory_, true))
     throw Error("showing a picture", "there is not enough memory for it");
+}
+
+bool GtkWidgetHost::covered_by_a_picture(GtkWidget* widget, cairo_t* cairo) {
+  GdkRectangle drawn{};
+  if (!gdk_cairo_get_clip_rectangle(cairo, &drawn)) return true;  // nothing is drawn
+  for (const auto& [id, view] : pictures_) {
+    if (!view.picture) continue;
+    DecodedPixels& pixels = *view.picture->pixels();
+    const bool inside = drawn.x >= view.left && drawn.y >= view.top &&
+                        drawn.x + drawn.width <= view.left + pixels.width() &&
+                        drawn.y + drawn.height <= view.top + pixels.height();
+    if (!inside) continue;
+    // Only a picture that will be drawn, and has no see-through pixels.
+    cairo_surface_t* picture = pixels.surface(gtk_widget_get_window(widget));
+    if (picture && cairo_surface_get_content(picture) == CAIRO_CONTENT_COLOR) return true;
+  }
+  return false;
 }
 
 void GtkWidgetHost::on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self) {
