@@ -149,7 +149,7 @@ void GtkWidgetHost::set_icon(std::span<const std::byte> png) {
 
 void GtkWidgetHost::create_window(TextView caption, PixelRect client) {
   if (window_) throw Error("creating the window", "it exists already");
-  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+  window_ = GTK_WINDOW(new_window());
   const std::string title(caption);
   gtk_window_set_title(window_, title.c_str());
   gtk_window_set_resizable(window_, TRUE);
@@ -172,6 +172,7 @@ void GtkWidgetHost::create_window(TextView caption, PixelRect client) {
 
   fixed_ = gtk_fixed_new();
   gtk_container_add(GTK_CONTAINER(window_), fixed_);
+  set_opaque_client(GTK_WIDGET(window_), fixed_);  // see paint()
   gtk_widget_show(fixed_);
   connections_.emplace_back(fixed_, "draw", G_CALLBACK(on_draw), this);
   connections_.emplace_back(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -328,6 +329,9 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
   // where they will have drawn. (Watching their own draws instead would
   // cost a second signal emission with handlers for every frame of a page.)
   shape_->views_drew(cairo, shown_views_);
+  // Every pixel of the client area is painted opaque, with the background
+  // colour or an opaque picture: the window draws nothing of its own beneath
+  // (new_window()), nor does the colour key's offscreen drawing clear first.
   // A page that keeps moving redraws only its own part, which mostly lies
   // on the backdrop: the background is painted where it can show.
   if (shape_->rendering() || !covered_by_a_picture(widget, cairo)) {

@@ -3,6 +3,62 @@
 #include "platform/gtk/cairo_ptr.h"
 
 namespace velumo::gtk {
+namespace {
+
+struct OpaqueClientWindow {
+  GtkWindow parent;
+  GtkWidget* client;  // null once it is gone
+};
+struct OpaqueClientWindowClass {
+  GtkWindowClass parent_class;
+};
+
+G_DEFINE_TYPE(OpaqueClientWindow, opaque_client_window, GTK_TYPE_WINDOW)
+
+OpaqueClientWindow* as_opaque_client_window(GtkWidget* widget) {
+  return G_TYPE_CHECK_INSTANCE_CAST(widget, opaque_client_window_get_type(), OpaqueClientWindow);
+}
+
+// Whether all that `cairo` may draw lies inside `client`.
+bool drawn_inside(cairo_t* cairo, GtkWidget* client) {
+  GdkRectangle drawn{};
+  if (!gdk_cairo_get_clip_rectangle(cairo, &drawn) || !gtk_widget_is_drawable(client))
+    return false;
+  GtkAllocation area{};
+  gtk_widget_get_allocation(client, &area);
+  return drawn.x >= area.x && drawn.y >= area.y && drawn.x + drawn.width <= area.x + area.width &&
+         drawn.y + drawn.height <= area.y + area.height;
+}
+
+gboolean opaque_client_window_draw(GtkWidget* widget, cairo_t* cairo) {
+  GtkWidget* client = as_opaque_client_window(widget)->client;
+  // The children alone, as every container draws them.
+  if (client && gtk_widget_get_parent(client) == widget && drawn_inside(cairo, client))
+    return GTK_WIDGET_CLASS(g_type_class_peek(GTK_TYPE_CONTAINER))->draw(widget, cairo);
+  return GTK_WIDGET_CLASS(opaque_client_window_parent_class)->draw(widget, cairo);
+}
+
+void opaque_client_window_class_init(OpaqueClientWindowClass* klass) {
+  GTK_WIDGET_CLASS(klass)->draw = opaque_client_window_draw;
+}
+
+void opaque_client_window_init(OpaqueClientWindow* window) { window->client = nullptr; }
+
+}  // namespace
+
+GtkWidget* new_window() {
+  return GTK_WIDGET(g_object_new(opaque_client_window_get_type(), "type", GTK_WINDOW_TOPLEVEL,
+                                 nullptr));
+}
+
+void set_opaque_client(GtkWidget* window, GtkWidget* client) {
+  OpaqueClientWindow* self = as_opaque_client_window(window);
+  if (self->client)
+    g_object_remove_weak_pointer(G_OBJECT(self->client), reinterpret_cast<gpointer*>(&self->client));
+  self->client = client;
+  if (client) g_object_add_weak_pointer(G_OBJECT(client), reinterpret_cast<gpointer*>(&self->client));
+  gtk_widget_queue_draw(window);
+}
 
 // A child of a top-level window is allocated in the window's own
 // coordinates, realized or not.

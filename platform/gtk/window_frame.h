@@ -21,6 +21,18 @@
 
 namespace velumo::gtk {
 
+/// A new top-level window, drawn as GTK draws its windows but for a part
+/// that lies wholly inside the child given to set_opaque_client(): there the
+/// child and what lies on it are drawn, not the window's background and
+/// decoration beneath them. For a client area that paints every one of its
+/// pixels opaque, whose moving views would otherwise have the window's CSS
+/// (the rounded corners of its frame) painted under them on every frame.
+/// Its reference is floating, as gtk_window_new()'s.
+GtkWidget* new_window();
+/// Makes `client`, a child of `window` (made by new_window()), the part that
+/// paints itself opaque; with null, none.
+void set_opaque_client(GtkWidget* window, GtkWidget* client);
+
 /// The place of `client` within the top-level `window`'s surface, in
 /// layout units, and its size.
 cairo_rectangle_int_t client_place(GtkWidget* window, GtkWidget* client);
