@@ -5,11 +5,28 @@
 namespace velumo {
 namespace {
 
+// How many pixels of the row have the colour `rgb`: one pass with no
+// branch, which the compiler runs several pixels at a time.
+int count_of_colour(const std::uint32_t* row, int width, std::uint32_t rgb) {
+  int count = 0;
+  for (int x = 0; x < width; ++x) count += (row[x] & 0xFFFFFFu) == rgb ? 1 : 0;
+  return count;
+}
+
 // Runs of the pixels whose colour is (`of_colour`) or is not `rgb`.
 void runs_of_row(const std::uint32_t* row, int width, std::uint32_t rgb, bool of_colour,
                  std::vector<ShapeRun>& runs) {
-  auto wanted = [&](int x) { return ((row[x] & 0xFFFFFFu) == rgb) == of_colour; };
   runs.clear();
+  // Most rows are all of a kind: a page or a picture without the colour, or
+  // the background beside a picture.
+  const int of = count_of_colour(row, width, rgb);
+  const int wanted_count = of_colour ? of : width - of;
+  if (wanted_count == 0) return;
+  if (wanted_count == width) {
+    runs.push_back({0, width});
+    return;
+  }
+  auto wanted = [&](int x) { return ((row[x] & 0xFFFFFFu) == rgb) == of_colour; };
   int x = 0;
   while (x < width) {
     while (x < width && !wanted(x)) ++x;
@@ -106,29 +123,47 @@ bool ShapeRows::replace(ShapeRect area, const std::vector<ShapeRect>& rects) {
   const ShapeRect inside = clip_to(area, width_, height_);
   if (empty(inside)) return false;
   const int left = inside.x, right = inside.x + inside.width;
-  // The runs of `rects` in each row of the area, in the whole's columns.
-  std::vector<std::vector<ShapeRun>> fresh(static_cast<std::size_t>(inside.height));
+  // The runs of `rects` in each row of the area, in the whole's columns:
+  // row y's are fresh[first[y] .. first[y + 1]), counted first and then
+  // placed, so that no row needs a list of its own.
+  std::vector<int> first(static_cast<std::size_t>(inside.height) + 1, 0);
+  struct Placed {
+    int begin, end, top, bottom;
+  };
+  std::vector<Placed> placed;
+  placed.reserve(rects.size());
   for (const ShapeRect& r : rects) {
     const ShapeRect at = clip_to({area.x + r.x, area.y + r.y, r.width, r.height}, width_, height_);
-    const int begin = std::max(at.x, left), end = std::min(at.x + at.width, right);
-    const int top = std::max(at.y, inside.y);
-    const int bottom = std::min(at.y + at.height, inside.y + inside.height);
-    if (begin >= end) continue;
-    for (int y = top; y < bottom; ++y)
-      fresh[static_cast<std::size_t>(y - inside.y)].push_back({begin, end});
+    const Placed p{std::max(at.x, left), std::min(at.x + at.width, right),
+                   std::max(at.y, inside.y), std::min(at.y + at.height, inside.y + inside.height)};
+    if (p.begin >= p.end || p.top >= p.bottom) continue;
+    placed.push_back(p);
+    for (int y = p.top; y < p.bottom; ++y) ++first[static_cast<std::size_t>(y - inside.y) + 1];
+  }
+  for (std::size_t y = 1; y < first.size(); ++y) first[y] += first[y - 1];
+  std::vector<ShapeRun> fresh(static_cast<std::size_t>(first.back()));
+  {
+    std::vector<int> next(first.begin(), first.end() - 1);
+    for (const Placed& p : placed) {
+      for (int y = p.top; y < p.bottom; ++y)
+        fresh[static_cast<std::size_t>(next[static_cast<std::size_t>(y - inside.y)]++)] = {p.begin,
+                                                                                           p.end};
+    }
   }
   bool changed = false;
+  std::vector<ShapeRun> row;
   for (int y = inside.y; y < inside.y + inside.height; ++y) {
-    std::vector<ShapeRun> row = std::move(fresh[static_cast<std::size_t>(y - inside.y)]);
+    std::vector<ShapeRun>& kept = rows_[static_cast<std::size_t>(y)];
+    const auto i = static_cast<std::size_t>(y - inside.y);
+    row.assign(fresh.begin() + first[i], fresh.begin() + first[i + 1]);
     // What the row keeps beyond the area, cut at its edges.
-    for (const ShapeRun& run : rows_[static_cast<std::size_t>(y)]) {
+    for (const ShapeRun& run : kept) {
       if (run.begin < left) row.push_back({run.begin, std::min(run.end, left)});
       if (run.end > right) row.push_back({std::max(run.begin, right), run.end});
     }
     normalise(row);
-    std::vector<ShapeRun>& kept = rows_[static_cast<std::size_t>(y)];
     if (row == kept) continue;
-    kept = std::move(row);
+    kept = row;
     changed = true;
   }
   return changed;

@@ -100,9 +100,9 @@ TEST(ColourKeyBands, TheTopByteAndPixelsBeyondTheWidthDoNotCount) {
 }
 
 TEST(ColourKeyBands, ShapeOfColourIsTheKeyedPixels) {
-  const Grid g = grid({"#..#", "#..#", "...."});
-  EXPECT_THAT(shape_of_colour(g.pixels.data(), 4, 3, 4, kKey),
-              ElementsAre(ShapeRect{0, 0, 1, 2}, ShapeRect{3, 0, 1, 2}));
+  const Grid g = grid({"#..#", "#..#", "....", "####"});
+  EXPECT_THAT(shape_of_colour(g.pixels.data(), 4, 4, 4, kKey),
+              ElementsAre(ShapeRect{0, 0, 1, 2}, ShapeRect{3, 0, 1, 2}, ShapeRect{0, 3, 4, 1}));
 }
 
 // A part of the window drawn anew replaces that part of the kept shape: the
@@ -174,6 +174,9 @@ TEST(ShapeRows, EqualWhenTheyHoldTheSameShape) {
   EXPECT_NE(a, b);
   b.replace({0, 1, 3, 1}, {{0, 0, 1, 1}, {1, 0, 2, 1}});  // the same row in two pieces
   EXPECT_EQ(a, b);
+  ShapeRows c(3, 2);
+  c.replace({0, 0, 3, 2}, {{1, 1, 2, 1}, {0, 0, 3, 1}, {0, 1, 1, 1}});  // in no order
+  EXPECT_EQ(a, c);
   EXPECT_NE(a, ShapeRows(3, 3)) << "another size";
 }
 

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <new>
 #include <utility>
 
 #include "platform/error.h"
@@ -152,8 +154,16 @@ std::size_t ColourKeyShape::refresh() {
 
 bool ColourKeyShape::find_key_in(const ShapeRect& area, int scale) {
   if (area.width <= 0 || area.height <= 0) return false;
-  CairoSurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, area.width, area.height));
-  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+  // Every pixel of the area is painted (the client area's background first),
+  // so the memory need not be cleared first.
+  const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, area.width);
+  std::unique_ptr<unsigned char[]> memory(
+      new (std::nothrow) unsigned char[static_cast<std::size_t>(stride) * area.height]);
+  CairoSurfacePtr surface(memory ? cairo_image_surface_create_for_data(
+                                       memory.get(), CAIRO_FORMAT_RGB24, area.width,
+                                       area.height, stride)
+                                 : nullptr);
+  if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
     throw Error("finding the colour key's shape", "there is not enough memory for it");
   // Layout units at the scale, offset so that the area's corner is the
   // surface's first pixel: what lies beyond it is never drawn.
@@ -166,10 +176,9 @@ bool ColourKeyShape::find_key_in(const ShapeRect& area, int scale) {
     rendering_ = false;
   }
   cairo_surface_flush(surface.get());
-  const auto* pixels =
-      reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(surface.get()));
-  const int stride = cairo_image_surface_get_stride(surface.get()) / 4;
-  return rows_.replace(area, shape_without_key(pixels, area.width, area.height, stride, *key_));
+  const auto* pixels = reinterpret_cast<const std::uint32_t*>(memory.get());
+  return rows_.replace(area,
+                       shape_without_key(pixels, area.width, area.height, stride / 4, *key_));
 }
 
 ColourKeyShape::Frame ColourKeyShape::frame() const {
