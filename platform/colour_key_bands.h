@@ -24,7 +24,8 @@ struct ShapeRect {
 /// Covers every pixel of the image whose colour is not `key_rgb` (0xRRGGBB;
 /// the top byte of each pixel is ignored) with rectangles: one per run of
 /// such pixels in a row, and consecutive rows with the same runs merged into
-/// one band. `stride` counts pixels.
+/// one band. `stride` counts pixels from one row to the next; it is
+/// negative for rows kept bottom-up, `pixels` then being the top row.
 std::vector<ShapeRect> shape_without_key(const std::uint32_t* pixels, int width, int height,
                                          int stride, std::uint32_t key_rgb);
 

@@ -99,6 +99,13 @@ TEST(ColourKeyBands, TheTopByteAndPixelsBeyondTheWidthDoNotCount) {
   EXPECT_TRUE(shape_without_key(alpha_differs.data(), 2, 1, 2, kKey).empty());
 }
 
+TEST(ColourKeyBands, RowsKeptBottomUpGiveTheSameShape) {
+  const Grid top_down = grid({"#..#", "#..#", "....", ".##."});
+  const Grid bottom_up = grid({".##.", "....", "#..#", "#..#"});
+  EXPECT_EQ(shape_without_key(bottom_up.pixels.data() + 3 * 4, 4, 4, -4, kKey),
+            without_key(top_down));
+}
+
 TEST(ColourKeyBands, ShapeOfColourIsTheKeyedPixels) {
   const Grid g = grid({"#..#", "#..#", "....", "####"});
   EXPECT_THAT(shape_of_colour(g.pixels.data(), 4, 4, 4, kKey),

@@ -171,14 +171,21 @@ bool ColourKeyShape::find_key_in(const ShapeRect& area, int scale) {
   cairo_surface_set_device_offset(surface.get(), -area.x, -area.y);
   {
     CairoPtr cairo(cairo_create(surface.get()));
+    // Drawn upside down, the area's last row first. The engine's frames come
+    // in GL's order, bottom row first, and it turns them as it paints them:
+    // here the two turns cancel, and a frame is copied rather than resampled
+    // pixel by pixel. Any other drawing comes out the same either way.
+    cairo_translate(cairo.get(), 0, (2.0 * area.y + area.height) / scale);
+    cairo_scale(cairo.get(), 1, -1);
     rendering_ = true;
     gtk_widget_draw(client_, cairo.get());
     rendering_ = false;
   }
   cairo_surface_flush(surface.get());
-  const auto* pixels = reinterpret_cast<const std::uint32_t*>(memory.get());
+  const auto* top_row = reinterpret_cast<const std::uint32_t*>(
+      memory.get() + static_cast<std::size_t>(stride) * (area.height - 1));
   return rows_.replace(area,
-                       shape_without_key(pixels, area.width, area.height, stride / 4, *key_));
+                       shape_without_key(top_row, area.width, area.height, -stride / 4, *key_));
 }
 
 ColourKeyShape::Frame ColourKeyShape::frame() const {
