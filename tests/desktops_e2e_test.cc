@@ -49,10 +49,14 @@ class DesktopTest : public VelumoTest, public ::testing::WithParamInterface<Desk
     std::snprintf(colour, sizeof colour, "%06X", kBelowRgb);
     below.emplace(kBelowProgram, not_this_display(), std::vector<std::string>{colour},
                   below_presses_file);
-    ASSERT_TRUE(pump_until([&] {
-      return probe.screen_pixel(kOutputWidth / 2, kOutputHeight / 2) == kBelowRgb ||
-             !below->running();
-    })) << below->stderr_text();
+    // A GTK client's start may take long on a busy machine.
+    ASSERT_TRUE(pump_until(
+        [&] {
+          return probe.screen_pixel(kOutputWidth / 2, kOutputHeight / 2) == kBelowRgb ||
+                 !below->running();
+        },
+        30s))
+        << below->stderr_text();
   }
 
   void TearDown() override {

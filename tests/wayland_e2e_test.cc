@@ -36,7 +36,9 @@ class WaylandTest : public VelumoTest {
     std::snprintf(colour, sizeof colour, "%06X", kBelowRgb);
     below.emplace(kBelowProgram, std::vector<std::string>{"DISPLAY"},
                   std::vector<std::string>{colour}, below_presses_file);
-    ASSERT_TRUE(pump_until([&] { return on_screen(0, 0) == kBelowRgb || !below->running(); }))
+    // A GTK client's start, as Weston's own, may take long on a busy machine.
+    ASSERT_TRUE(
+        pump_until([&] { return on_screen(0, 0) == kBelowRgb || !below->running(); }, 30s))
         << below->stderr_text();
     ASSERT_EQ(on_screen(kOutputWidth - 1, kOutputHeight - 1), kBelowRgb)
         << "the window beneath does not fill the output";

@@ -37,10 +37,16 @@ int main(int argc, char** argv) {
   g_signal_connect(window, "draw", G_CALLBACK(on_draw), reinterpret_cast<gpointer>(rgb));
   g_signal_connect(window, "button-press-event", G_CALLBACK(on_press), nullptr);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  // Maximized by a window manager; where there is none, as large as the screen.
-  GdkRectangle screen{};
-  gdk_monitor_get_geometry(gdk_display_get_primary_monitor(gdk_display_get_default()), &screen);
-  gtk_window_set_default_size(GTK_WINDOW(window), screen.width, screen.height);
+  // Maximized by a window manager; where there is none, as large as the
+  // screen. Wayland names no primary monitor: the first one stands for it.
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) {
+    GdkRectangle screen{};
+    gdk_monitor_get_geometry(monitor, &screen);
+    gtk_window_set_default_size(GTK_WINDOW(window), screen.width, screen.height);
+  }
   gtk_window_maximize(GTK_WINDOW(window));
   gtk_widget_show(window);
   gtk_main();
