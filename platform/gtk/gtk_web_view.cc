@@ -43,24 +43,41 @@ constexpr const char* kFindElement =
     "}"
     "return -1;";
 
-// What the main document's media do, as one number: how far those that want
-// to play have got (the sum of their positions in seconds; an autoplay still
-// waiting for data wants to play, at 0), else kListenerPaused when media
-// that played are paused, kNoneWants when there are media but none wants to
-// play (ended, failed, never started), kNoMedia when there are none.
-constexpr const char* kMediaState =
-    "let t = -1, paused = false, any = false;"
-    "for (const m of document.querySelectorAll('audio, video')) {"
-    "  any = true;"
-    "  if (m.error || m.ended) continue;"
-    "  if (!m.paused) t = Math.max(t, 0) + m.currentTime;"
-    "  else if (m.played.length > 0) paused = true;"
-    "  else if (m.autoplay) t = Math.max(t, 0);"
-    "}"
-    "return t >= 0 ? t : paused ? -2 : any ? -3 : -1;";
-constexpr double kNoMedia = -1;
-constexpr double kListenerPaused = -2;
-constexpr double kNoneWants = -3;
+// The name under which the page's media watch speaks to the view.
+constexpr const char* kMediaHandler = "velumoMedia";
+
+// The watch of the main document's media, run in each of its documents in
+// our script world. Every 2 s, as often as the radio watch looks, it sums
+// the positions of the media that want to play (an autoplay still waiting
+// for data wants to play, at 0) and says, only when that changes: "moves"
+// when the sum grew since the last look, "still" when it did not, else
+// "paused" when media that played are paused, "idle" when there are media
+// but none wants to play (ended, failed, never started), "none" when there
+// are none. The engine counts media that wait for data that never comes (a
+// stalled stream, a network gone while the laptop slept) as playing: only
+// their time tells.
+constexpr const char* kMediaWatch =
+    "(() => {"
+    "  let last = -1, said = '';"
+    "  const look = () => {"
+    "    let t = -1, paused = false, any = false;"
+    "    for (const m of document.querySelectorAll('audio, video')) {"
+    "      any = true;"
+    "      if (m.error || m.ended) continue;"
+    "      if (!m.paused) t = Math.max(t, 0) + m.currentTime;"
+    "      else if (m.played.length > 0) paused = true;"
+    "      else if (m.autoplay) t = Math.max(t, 0);"
+    "    }"
+    "    const now = t >= 0 ? (t > last ? 'moves' : 'still')"
+    "              : paused ? 'paused' : any ? 'idle' : 'none';"
+    "    last = t;"
+    "    if (now === said) return;"
+    "    said = now;"
+    "    window.webkit.messageHandlers.velumoMedia.postMessage(now);"
+    "  };"
+    "  look();"
+    "  setInterval(look, 2000);"
+    "})();";
 
 void on_call_finished(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<std::shared_ptr<PendingCall>> pending(
@@ -193,20 +210,24 @@ WebKitWebView* GtkWebView::view() {
   GObjectPtr<WebKitWebsitePolicies> policies(adopt(webkit_website_policies_new_with_policies(
       "autoplay", shown_ ? WEBKIT_AUTOPLAY_DENY : WEBKIT_AUTOPLAY_ALLOW, nullptr)));
   WebKitSettings* settings = shown_ ? engine_.settings() : engine_.hidden_settings();
+  // Each view has its scripts of its own (see watch_media()).
+  GObjectPtr<WebKitUserContentManager> content(adopt(webkit_user_content_manager_new()));
   GtkWidget* widget;
   if (related) {
     widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "settings",
-                                     settings, "website-policies", policies.get(), nullptr));
+                                     settings, "website-policies", policies.get(),
+                                     "user-content-manager", content.get(), nullptr));
   } else {
-    widget =
-        GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_.context(), "settings",
-                                settings, "website-policies", policies.get(), nullptr));
+    widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", engine_.context(),
+                                     "settings", settings, "website-policies", policies.get(),
+                                     "user-content-manager", content.get(), nullptr));
   }
   // The floating reference becomes ours, for the view's whole life; the
   // container that holds the widget takes one of its own.
   view_ = adopt(WEBKIT_WEB_VIEW(g_object_ref_sink(widget)));
 
-  decide_policy_ = SignalConnection(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
+  decide_policy_ =
+      SignalConnection(view_.get(), "decide-policy", G_CALLBACK(on_decide_policy), this);
   permission_request_ =
       SignalConnection(view_.get(), "permission-request", G_CALLBACK(on_permission_request), this);
   create_ = SignalConnection(view_.get(), "create", G_CALLBACK(on_create), this);
@@ -215,6 +236,7 @@ WebKitWebView* GtkWebView::view() {
       SignalConnection(view_.get(), "load-failed-with-tls-errors", G_CALLBACK(on_tls_errors), this);
   web_process_terminated_ = SignalConnection(view_.get(), "web-process-terminated",
                                              G_CALLBACK(on_web_process_terminated), this);
+  if (!shown_) watch_media();
   if (place_) place_(widget);
   // The page a navigation noted while the view was held.
   if (!retry_.url().empty()) webkit_web_view_load_uri(view_.get(), retry_.url().c_str());
@@ -261,34 +283,50 @@ bool GtkWebView::busy() {
   return webkit_web_view_is_loading(view_.get());
 }
 
+void GtkWebView::watch_media() {
+  WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(view_.get());
+  media_message_ =
+      SignalConnection(manager, (std::string("script-message-received::") + kMediaHandler).c_str(),
+                       G_CALLBACK(on_media_message), this);
+  webkit_user_content_manager_register_script_message_handler_in_world(manager, kMediaHandler,
+                                                                       kScriptWorld);
+  WebKitUserScript* script = webkit_user_script_new_for_world(
+      kMediaWatch, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
+      kScriptWorld, nullptr, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  load_changed_ = SignalConnection(view_.get(), "load-changed", G_CALLBACK(on_load_changed), this);
+}
+
+void GtkWebView::on_media_message(WebKitUserContentManager*, WebKitJavascriptResult* message,
+                                  gpointer data) {
+  static constexpr std::pair<const char*, Media> kWords[] = {
+      {"moves", Media::moves},   {"still", Media::still}, {"idle", Media::idle},
+      {"paused", Media::paused}, {"none", Media::none},
+  };
+  auto* self = static_cast<GtkWebView*>(data);
+  run_guarded([&] {
+    JSCValue* value = webkit_javascript_result_get_js_value(message);
+    GCharPtr word(jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr);
+    self->media_ = Media::none;
+    for (const auto& [text, media] : kWords) {
+      if (word && g_strcmp0(word.get(), text) == 0) self->media_ = media;
+    }
+  });
+}
+
+void GtkWebView::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  // A new document: no word from its media yet.
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<GtkWebView*>(data)->media_ = Media::none;
+}
+
 std::optional<PageSound> GtkWebView::sound() {
   if (!view_) return std::nullopt;  // no page yet
-  // The page is asked without waiting; its answer comes by the next look.
-  if (media_probe_ && media_probe_->done) {
-    const auto probe = std::exchange(media_probe_, nullptr);
-    if (probe->value && jsc_value_is_number(probe->value.get())) {
-      const double state = jsc_value_to_double(probe->value.get());
-      // Media that want to play play only while their time moves on: the
-      // engine counts media that wait for data that never comes (a stalled
-      // stream, a network gone while the laptop slept) as playing.
-      media_moves_ = state >= 0 && state > media_time_;
-      media_state_ = state;
-      media_time_ = state >= 0 ? state : -1;  // after a pause or a new document, from 0 again
-    } else {
-      media_state_ = kNoMedia;  // no document yet, or between two: the engine's word
-    }
-  }
-  if (!media_probe_) {
-    media_probe_ = std::make_shared<PendingCall>();
-    webkit_web_view_call_async_javascript_function(view(), kMediaState, -1, nullptr, kScriptWorld,
-                                                   nullptr, cancellable_.get(), on_call_finished,
-                                                   new std::shared_ptr<PendingCall>(media_probe_));
-  }
-  if (media_state_ == kListenerPaused) return PageSound::paused;
-  if (!webkit_web_view_is_playing_audio(view())) return PageSound::silent;
-  // Media only in frames cannot be asked: the engine's word stands.
-  if (media_state_ == kNoMedia) return PageSound::plays;
-  return media_moves_ ? PageSound::plays : PageSound::silent;
+  if (media_ == Media::paused) return PageSound::paused;
+  if (!webkit_web_view_is_playing_audio(view_.get())) return PageSound::silent;
+  // Media only in frames are not watched: the engine's word stands.
+  if (media_ == Media::none) return PageSound::plays;
+  return media_ == Media::moves ? PageSound::plays : PageSound::silent;
 }
 
 void GtkWebView::reload(TextView) {
@@ -442,6 +480,7 @@ void GtkWebView::on_web_process_terminated(WebKitWebView* view,
     const char* uri = webkit_web_view_get_uri(view);
     std::fprintf(stderr, "velumo: the web engine's process for %s %s; loading the page again\n",
                  uri ? uri : "a view", why);
+    self->media_ = Media::none;
     self->load_again_soon(1);
   });
 }

@@ -11,7 +11,10 @@
 // load at a time. Whether the page plays sound is the engine's own account
 // (is-playing-audio: a media element that plays unmuted with an audio track),
 // less media whose time stands still; media of the main document that
-// played and are paused are the listener's pause.
+// played and are paused are the listener's pause. A view that is never shown
+// (the one whose page plays) has its main document's media watched from
+// inside the page, in our script world, which tells the view only when what
+// they do changes: a look at the sound costs no round trip to the page.
 //
 // An https: page whose certificate the system does not trust is refused,
 // with a line naming the address and why, and tried again like any load that
@@ -121,6 +124,19 @@ class GtkWebView : public WebView {
                                  gpointer);
   static gboolean on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate*,
                                 GTlsCertificateFlags errors, gpointer self);
+  // What the main document's media do, as the page last told.
+  enum class Media {
+    none,    // no media, or no word yet from this document
+    moves,   // some want to play, and their time moved on since the last look
+    still,   // some want to play, and their time stands still
+    idle,    // media, and none wants to play: ended, failed, never started
+    paused,  // media that played are paused, and none wants to play
+  };
+  // Has the page's media watched from inside it (see kMediaWatch).
+  void watch_media();
+  static void on_media_message(WebKitUserContentManager*, WebKitJavascriptResult* message,
+                               gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static void on_web_process_terminated(WebKitWebView* view,
                                         WebKitWebProcessTerminationReason reason, gpointer self);
 
@@ -138,11 +154,10 @@ class GtkWebView : public WebView {
   SignalConnection load_failed_;
   SignalConnection tls_errors_;
   SignalConnection web_process_terminated_;
-  LoadRetry retry_;                           // the page navigate() asked for, tried until it loads
-  std::shared_ptr<PendingCall> media_probe_;  // the media's state, asked
-  double media_state_ = -1;                   // the last answer: no media seen
-  double media_time_ = -1;                    // the time of media that want to play, at the last answer
-  bool media_moves_ = false;                  // that time moved on at the last answer
+  LoadRetry retry_;  // the page navigate() asked for, tried until it loads
+  SignalConnection load_changed_;
+  SignalConnection media_message_;
+  Media media_ = Media::none;
   guint retry_source_ = 0;
   bool tls_refused_ = false;  // the load under way was refused for its certificate
 };
