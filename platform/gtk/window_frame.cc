@@ -22,8 +22,7 @@ OpaqueClientWindow* as_opaque_client_window(GtkWidget* widget) {
 // Whether all that `cairo` may draw lies inside `client`.
 bool drawn_inside(cairo_t* cairo, GtkWidget* client) {
   GdkRectangle drawn{};
-  if (!gdk_cairo_get_clip_rectangle(cairo, &drawn) || !gtk_widget_is_drawable(client))
-    return false;
+  if (!gdk_cairo_get_clip_rectangle(cairo, &drawn) || !gtk_widget_is_drawable(client)) return false;
   GtkAllocation area{};
   gtk_widget_get_allocation(client, &area);
   return drawn.x >= area.x && drawn.y >= area.y && drawn.x + drawn.width <= area.x + area.width &&
@@ -38,7 +37,20 @@ gboolean opaque_client_window_draw(GtkWidget* widget, cairo_t* cairo) {
   return GTK_WIDGET_CLASS(opaque_client_window_parent_class)->draw(widget, cairo);
 }
 
+void forget_client(OpaqueClientWindow* self) {
+  if (self->client)
+    g_object_remove_weak_pointer(G_OBJECT(self->client),
+                                 reinterpret_cast<gpointer*>(&self->client));
+  self->client = nullptr;
+}
+
+void opaque_client_window_dispose(GObject* object) {
+  forget_client(reinterpret_cast<OpaqueClientWindow*>(object));
+  G_OBJECT_CLASS(opaque_client_window_parent_class)->dispose(object);
+}
+
 void opaque_client_window_class_init(OpaqueClientWindowClass* klass) {
+  G_OBJECT_CLASS(klass)->dispose = opaque_client_window_dispose;
   GTK_WIDGET_CLASS(klass)->draw = opaque_client_window_draw;
 }
 
@@ -47,16 +59,16 @@ void opaque_client_window_init(OpaqueClientWindow* window) { window->client = nu
 }  // namespace
 
 GtkWidget* new_window() {
-  return GTK_WIDGET(g_object_new(opaque_client_window_get_type(), "type", GTK_WINDOW_TOPLEVEL,
-                                 nullptr));
+  return GTK_WIDGET(
+      g_object_new(opaque_client_window_get_type(), "type", GTK_WINDOW_TOPLEVEL, nullptr));
 }
 
 void set_opaque_client(GtkWidget* window, GtkWidget* client) {
   OpaqueClientWindow* self = as_opaque_client_window(window);
-  if (self->client)
-    g_object_remove_weak_pointer(G_OBJECT(self->client), reinterpret_cast<gpointer*>(&self->client));
+  forget_client(self);
   self->client = client;
-  if (client) g_object_add_weak_pointer(G_OBJECT(client), reinterpret_cast<gpointer*>(&self->client));
+  if (client)
+    g_object_add_weak_pointer(G_OBJECT(client), reinterpret_cast<gpointer*>(&self->client));
   gtk_widget_queue_draw(window);
 }
 
@@ -107,7 +119,8 @@ void keep_input(GtkWidget* window, GtkWidget* client, const std::vector<ShapeRec
                                     gtk_widget_get_allocated_height(window)};
   CairoRegionPtr region(cairo_region_create_rectangle(&whole));
   cairo_region_subtract_rectangle(region.get(), &client_area);
-  CairoRegionPtr stays(cairo_region_create_rectangles(units.data(), static_cast<int>(units.size())));
+  CairoRegionPtr stays(
+      cairo_region_create_rectangles(units.data(), static_cast<int>(units.size())));
   cairo_region_union(region.get(), stays.get());
   gtk_widget_input_shape_combine_region(window, region.get());
 }

@@ -4,13 +4,14 @@
 // the title bar, any border and, with a compositor, a shadow around them;
 // the client area is a widget inside it.
 //
-// It handles: the client area's place, the frame GTK draws (the title bar
-// and the other children of the window that are not the client area, never
-// the shadow), and the window's input region with the key's cut-out, given
-// to GTK itself so that it survives every time GTK sets the region for its
-// frame (GTK intersects it with its own).
-// It does not handle: the X shapes (colour_key_shape.h) or painting
-// (wayland_shape.h).
+// It handles: a window that draws nothing of its own beneath a client area
+// that paints itself opaque, the client area's place, the frame GTK draws
+// (the title bar and the other children of the window that are not the
+// client area, never the shadow), and the window's input region with the
+// key's cut-out, given to GTK itself so that it survives every time GTK sets
+// the region for its frame (GTK intersects it with its own).
+// It does not handle: the X shapes (colour_key_shape.h), painting the client
+// area (gtk_widget_host.h) or the cut-out's pixels (wayland_shape.h).
 #pragma once
 
 #include <gtk/gtk.h>
@@ -27,7 +28,7 @@ namespace velumo::gtk {
 /// decoration beneath them. For a client area that paints every one of its
 /// pixels opaque, whose moving views would otherwise have the window's CSS
 /// (the rounded corners of its frame) painted under them on every frame.
-/// Its reference is floating, as gtk_window_new()'s.
+/// GTK holds it, as it holds gtk_window_new()'s, until it is destroyed.
 GtkWidget* new_window();
 /// Makes `client`, a child of `window` (made by new_window()), the part that
 /// paints itself opaque; with null, none.
