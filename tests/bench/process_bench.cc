@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "demo/content.h"
 #include "demo/site.h"
@@ -246,6 +247,101 @@ void BM_CpuWhileTheSunTurns(benchmark::State& state, const Contender* who) {
   }
   world().serve_demo_weather();
 }
+// What a callgrind profile counts: all the instructions, and the calls of
+// one function.
+struct Profile {
+  double instructions = 0;
+  double calls = 0;
+};
+
+// Reads the callgrind profile at `path` (names compressed or not), counting
+// the calls of the function named `function`.
+Profile read_profile(const std::string& path, std::string_view function) {
+  Profile profile;
+  std::map<std::string, std::string, std::less<>> names;  // "(id)" -> name
+  bool calling = false;  // the function called by the next calls= line is ours
+  std::ifstream in(path);
+  for (std::string line; std::getline(in, line);) {
+    const bool called = line.starts_with("cfn=");
+    if (called || line.starts_with("fn=")) {
+      std::string_view rest = std::string_view(line).substr(called ? 4 : 3);
+      std::string name(rest);
+      if (rest.starts_with('(')) {
+        const std::size_t close = rest.find(')');
+        const std::string id(rest.substr(0, close + 1));
+        if (close + 1 < rest.size()) names[id] = std::string(rest.substr(close + 2));
+        name = names[id];
+      }
+      if (called) calling = name == function;
+    } else if (line.starts_with("calls=")) {
+      if (calling) profile.calls += std::strtod(line.c_str() + 6, nullptr);
+    } else if (line.starts_with("totals:")) {
+      profile.instructions = std::strtod(line.c_str() + 7, nullptr);
+    }
+  }
+  return profile;
+}
+
+// Has callgrind_control send `command` to the process `pid`; what went wrong,
+// or nothing.
+std::optional<std::string> control_callgrind(const std::string& command, pid_t pid) {
+  Program control("callgrind_control", {}, {command, std::to_string(pid)});
+  if (control.wait_exit(60s) == 0) return std::nullopt;
+  return "callgrind_control " + command + ": " + control.stderr_text();
+}
+
+// The UI process's instructions for each frame it draws while the weather
+// icon turns, counted by callgrind over 20 s from 60 s after the start. Unlike
+// a share of CPU time, this comes out about the same in every run, so that
+// one run shows what a change to the drawing costs or saves. Under callgrind
+// the UI process runs some fifty times slower than it would; the engine's
+// processes run as they are. A frame is counted where the window begins to
+// draw it.
+void BM_InstructionsPerFrameWhileTheSunTurns(benchmark::State& state, const Contender* who) {
+  world().serve_weather({.body = turning_sun_page()});
+  for (auto _ : state) {
+    TempDir dir;
+    const std::string out = dir.file("callgrind.out");
+    Contender profiled = *who;
+    profiled.command.insert(
+        profiled.command.begin(),
+        {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out});
+    Run run(profiled);
+    pump_for(60s - std::chrono::milliseconds(static_cast<int>(run.startup * 1000)));
+    const pid_t ui = run.program->pid();
+    constexpr auto kLength = 20s;
+    std::optional<std::string> failed = control_callgrind("--instr=on", ui);
+    if (!failed) {
+      pump_for(2s);  // past the first translation of the code that runs
+      failed = control_callgrind("--zero", ui);
+    }
+    if (!failed) {
+      pump_for(kLength);
+      failed = control_callgrind("--dump", ui);
+    }
+    const Profile profile = read_profile(out + ".1", "gdk_window_begin_draw_frame");
+    if (!failed && profile.calls == 0) failed = "callgrind counted no frame";
+    if (failed) {
+      state.SkipWithError(failed->c_str());
+      break;
+    }
+    state.SetIterationTime(static_cast<double>(kLength.count()));
+    state.counters["ui_kinstructions_per_frame"] = profile.instructions / profile.calls / 1000;
+    state.counters["frames_per_second"] = profile.calls / kLength.count();
+  }
+  world().serve_demo_weather();
+}
+BENCHMARK_CAPTURE(BM_InstructionsPerFrameWhileTheSunTurns, Baseline, &kBaseline)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_InstructionsPerFrameWhileTheSunTurns, Velumo, &kVelumo)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kSecond);
+
 BENCHMARK_CAPTURE(BM_CpuWhileTheSunTurns, Baseline, &kBaseline)
     ->UseManualTime()
     ->Iterations(1)
