@@ -37,10 +37,13 @@ class WaylandTest : public VelumoTest {
     below.emplace(kBelowProgram, std::vector<std::string>{"DISPLAY"},
                   std::vector<std::string>{colour}, below_presses_file);
     // A GTK client's start, as Weston's own, may take long on a busy machine.
-    ASSERT_TRUE(
-        pump_until([&] { return on_screen(0, 0) == kBelowRgb || !below->running(); }, 30s))
+    // Weston draws the pointer, which the fixture leaves near the top left
+    // corner, over the window beneath: the window is looked for in the two
+    // corners far from it, and a window that holds both fills the output.
+    ASSERT_TRUE(pump_until(
+        [&] { return on_screen(kOutputWidth - 1, 0) == kBelowRgb || !below->running(); }, 30s))
         << below->stderr_text();
-    ASSERT_EQ(on_screen(kOutputWidth - 1, kOutputHeight - 1), kBelowRgb)
+    ASSERT_EQ(on_screen(0, kOutputHeight - 1), kBelowRgb)
         << "the window beneath does not fill the output";
   }
 

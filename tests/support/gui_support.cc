@@ -371,6 +371,12 @@ bool close_colours(std::uint32_t a, std::uint32_t b, int tolerance) {
   return true;
 }
 
+void move_pointer_to(int x, int y) {
+  XProbe probe;
+  XTestFakeMotionEvent(probe.display(), -1, x, y, CurrentTime);
+  XSync(probe.display(), False);
+}
+
 void click_at(int x, int y) {
   XProbe probe;
   XTestFakeMotionEvent(probe.display(), -1, x, y, CurrentTime);

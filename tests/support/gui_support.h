@@ -153,6 +153,8 @@ std::uint32_t picture_pixel(const std::string& path, int x, int y);
 /// Whether two colours differ by at most `tolerance` in each channel.
 bool close_colours(std::uint32_t a, std::uint32_t b, int tolerance = 4);
 
+/// Moves the pointer to screen (x, y) through XTest, on its own connection.
+void move_pointer_to(int x, int y);
 /// Clicks the left button at screen (x, y) through XTest, on its own connection.
 void click_at(int x, int y);
 

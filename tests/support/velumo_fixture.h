@@ -112,7 +112,10 @@ class VelumoTest : public ::testing::Test {
     weather.emplace();
     radio.emplace();
     radio->serve("/", {.body = "<html><body>radio</body></html>"});
-    click_at(5, 5);  // the pointer starts far from where the program puts it
+    // The pointer starts far from where the program puts it. Only moved: a
+    // click on the bare X screen before Weston starts leaves Weston's X11
+    // backend, now and then, deaf to the pointer's motion.
+    move_pointer_to(5, 5);
   }
 
   // What the program said, when a check failed: it is the first clue.

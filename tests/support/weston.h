@@ -17,8 +17,9 @@ class Weston {
   /// top left corner, its socket in $XDG_RUNTIME_DIR (a folder private to
   /// the user, which must be set), the desktop shell without panel
   /// or animations and a plain background of colour `background` (0xRRGGBB).
-  /// Returns once the shell shows that background; throws when that does
-  /// not happen within 30 s.
+  /// Returns once the shell shows that background and Weston's pointer
+  /// follows the X pointer, which it leaves where it was; throws when that
+  /// does not happen within 30 s, or the pointer in 8 starts.
   Weston(int width, int height, std::uint32_t background);
   /// Ends Weston and the clients it started itself.
   ~Weston();
