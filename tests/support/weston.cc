@@ -37,39 +37,36 @@ Weston::Weston(int width, int height, std::uint32_t background) {
   const std::filesystem::path socket = std::filesystem::path(runtime_dir) / socket_;
   XProbe probe;
   const std::pair<int, int> parked = probe.pointer();
-  // Weston's X11 backend now and then starts deaf to the X pointer: its own
-  // pointer stays in the output's top left corner, and every click lands
-  // there. Such a start is seen at once, when the pointer is moved and its
-  // arrow stays put, and ended; the next start hears it.
-  for (int start = 1;; ++start) {
-    // The pixman renderer: no GL, and each pixel on screen is the client's.
-    process_.emplace(
-        "weston", std::vector<std::string>{"WAYLAND_DISPLAY", "WAYLAND_SOCKET"},
-        std::vector<std::string>{"--backend=x11-backend.so", "--use-pixman",
-                                 "--socket=" + socket_, "--width=" + std::to_string(width),
-                                 "--height=" + std::to_string(height), "--config=" + ini});
-    const bool up = pump_until(
-        [&] {
-          if (!process_->running()) return true;
-          return std::filesystem::exists(socket) &&
-                 close_colours(probe.screen_pixel(width / 2, height / 2), background, 0) &&
-                 close_colours(probe.screen_pixel(width - 1, height - 1), background, 0);
-        },
-        std::chrono::seconds(30));
-    if (!up || !process_->running())
-      throw std::runtime_error("Weston did not show its desktop:\n" + process_->stderr_text());
-    move_pointer_to(width / 2, height / 2);
-    const bool hears = pump_until(
-        [&] { return pointer_drawn_at(probe, width / 2, height / 2, background); },
-        std::chrono::seconds(5));
-    move_pointer_to(parked.first, parked.second);
-    if (hears) break;
-    process_->terminate();
-    process_->wait_exit(std::chrono::seconds(10));
-    if (start == 8)
-      throw std::runtime_error("Weston's pointer did not follow the X pointer in 8 starts:\n" +
-                               process_->stderr_text());
-  }
+  // The pixman renderer: no GL, and each pixel on screen is the client's.
+  process_.emplace(
+      "weston", std::vector<std::string>{"WAYLAND_DISPLAY", "WAYLAND_SOCKET"},
+      std::vector<std::string>{"--backend=x11-backend.so", "--use-pixman", "--socket=" + socket_,
+                               "--width=" + std::to_string(width),
+                               "--height=" + std::to_string(height), "--config=" + ini});
+  const bool up = pump_until(
+      [&] {
+        if (!process_->running()) return true;
+        return std::filesystem::exists(socket) &&
+               close_colours(probe.screen_pixel(width / 2, height / 2), background, 0) &&
+               close_colours(probe.screen_pixel(width - 1, height - 1), background, 0);
+      },
+      std::chrono::seconds(30));
+  if (!up || !process_->running())
+    throw std::runtime_error("Weston did not show its desktop:\n" + process_->stderr_text());
+  // Weston's X11 backend follows the X pointer by the steps between its
+  // moves, from where it last saw it; now and then it starts without a
+  // place to step from, and its pointer then stays in the output's top
+  // left corner, where every click lands. A move to that corner gives it
+  // one that is true; the arrow then follows the pointer.
+  move_pointer_to(0, 0);
+  move_pointer_to(width / 2, height / 2);
+  const bool follows = pump_until(
+      [&] { return pointer_drawn_at(probe, width / 2, height / 2, background); },
+      std::chrono::seconds(10));
+  move_pointer_to(parked.first, parked.second);
+  if (!follows)
+    throw std::runtime_error("Weston's pointer does not follow the X pointer:\n" +
+                             process_->stderr_text());
 }
 
 Weston::~Weston() {

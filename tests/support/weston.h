@@ -19,7 +19,7 @@ class Weston {
   /// or animations and a plain background of colour `background` (0xRRGGBB).
   /// Returns once the shell shows that background and Weston's pointer
   /// follows the X pointer, which it leaves where it was; throws when that
-  /// does not happen within 30 s, or the pointer in 8 starts.
+  /// does not happen within 30 s, or the pointer does not follow.
   Weston(int width, int height, std::uint32_t background);
   /// Ends Weston and the clients it started itself.
   ~Weston();
