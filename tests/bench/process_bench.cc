@@ -294,7 +294,7 @@ std::optional<std::string> control_callgrind(const std::string& command, pid_t p
 // icon turns, counted by callgrind over 20 s from 60 s after the start. Unlike
 // a share of CPU time, this comes out about the same in every run, so that
 // one run shows what a change to the drawing costs or saves. Under callgrind
-// the UI process runs some fifty times slower than it would; the engine's
+// the UI process runs many times slower than it would; the engine's
 // processes run as they are. A frame is counted where the window begins to
 // draw it.
 void BM_InstructionsPerFrameWhileTheSunTurns(benchmark::State& state, const Contender* who) {

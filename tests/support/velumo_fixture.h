@@ -112,10 +112,7 @@ class VelumoTest : public ::testing::Test {
     weather.emplace();
     radio.emplace();
     radio->serve("/", {.body = "<html><body>radio</body></html>"});
-    // The pointer starts far from where the program puts it. Only moved: a
-    // click on the bare X screen before Weston starts leaves Weston's X11
-    // backend, now and then, deaf to the pointer's motion.
-    move_pointer_to(5, 5);
+    move_pointer_to(5, 5);  // the pointer starts far from where the program puts it
   }
 
   // What the program said, when a check failed: it is the first clue.
