@@ -1,6 +1,7 @@
 #include "platform/colour_key_bands.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velumo {
 namespace {
@@ -112,6 +113,31 @@ std::vector<ShapeRect> shape_without_key(const std::uint32_t* pixels, int width,
 std::vector<ShapeRect> shape_of_colour(const std::uint32_t* pixels, int width, int height,
                                        int stride, std::uint32_t rgb) {
   return banded_shape(pixels, width, height, stride, rgb, /*of_colour=*/true);
+}
+
+bool all_opaque(const std::uint32_t* pixels, int width, int height, int stride) {
+  for (int y = 0; y < height; ++y) {
+    const std::uint32_t* row = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+    std::uint32_t all = 0xFF000000u;  // one pass with no branch, as count_of_colour()
+    for (int x = 0; x < width; ++x) all &= row[x];
+    if (all != 0xFF000000u) return false;
+  }
+  return true;
+}
+
+RowSpan rows_that_differ(const std::uint32_t* a, const std::uint32_t* b, int width, int height,
+                         int stride) {
+  const auto bytes = static_cast<std::size_t>(std::max(width, 0)) * sizeof(std::uint32_t);
+  auto differs = [&](int y) {
+    const std::ptrdiff_t at = static_cast<std::ptrdiff_t>(y) * stride;
+    return std::memcmp(a + at, b + at, bytes) != 0;
+  };
+  int first = 0;
+  while (first < height && !differs(first)) ++first;
+  if (first == height) return {0, 0};
+  int end = height;
+  while (!differs(end - 1)) --end;
+  return {first, end};
 }
 
 ShapeRows::ShapeRows(int width, int height)

@@ -33,6 +33,24 @@ std::vector<ShapeRect> shape_without_key(const std::uint32_t* pixels, int width,
 std::vector<ShapeRect> shape_of_colour(const std::uint32_t* pixels, int width, int height,
                                        int stride, std::uint32_t rgb);
 
+/// Whether every pixel of the image is opaque: its top byte (alpha) 0xFF.
+/// `stride` as for shape_without_key().
+bool all_opaque(const std::uint32_t* pixels, int width, int height, int stride);
+
+/// Rows [first, end) of an image.
+struct RowSpan {
+  int first;
+  int end;
+  bool empty() const { return first >= end; }
+  friend bool operator==(const RowSpan&, const RowSpan&) = default;
+};
+
+/// The rows from the first to the last in which images `a` and `b` (the
+/// same size and stride) differ in any of their width's pixels; empty when
+/// they are equal.
+RowSpan rows_that_differ(const std::uint32_t* a, const std::uint32_t* b, int width, int height,
+                         int stride);
+
 /// One run of pixels of a row that lie in a shape: columns [begin, end).
 struct ShapeRun {
   int begin;

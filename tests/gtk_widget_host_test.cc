@@ -582,6 +582,27 @@ TEST_F(ColourKeyTest, KeyColouredElementAppearingInAMovingPageIsCutOut) {
   EXPECT_TRUE(shown_at(600, 190)) << "the page around it stays";
 }
 
+// A text field that lies over a moving page stays where the page beneath
+// it has the key colour: the page drawn alone would leave the field out.
+TEST_F(ColourKeyTest, FieldOverAMovingPageStaysOverItsKeyColour) {
+  server.serve("/key-and-turning",
+               {.body = "<html><body style=\"margin:0;background:#0000ff\"><div "
+                        "style=\"margin:30px 130px;width:40px;height:40px;background:#3c8c3c;"
+                        "animation:turn 1s linear infinite\"></div><style>@keyframes turn "
+                        "{ to { transform: rotate(360deg); } }</style></body></html>"});
+  host.add_text_field({510, 110, 60, 30}, true, "Text1");
+  GtkPlatform::show(host);
+  web->navigate(server.url("/key-and-turning"));
+  ASSERT_TRUE(pump_until([&] { return !web->busy(); }));
+  ASSERT_TRUE(pump_until([&] { return !shown_at(650, 190); })) << "the page never showed";
+  // Searches of the page's drawn part, which the field lies on.
+  ASSERT_TRUE(wait_for_frames(30));
+  EXPECT_TRUE(shown_at(540, 125)) << "the field was cut out with the page beneath it";
+  EXPECT_TRUE(takes_input_at(540, 125));
+  EXPECT_FALSE(shown_at(540, 175)) << "the page's key colour below the field";
+  EXPECT_TRUE(shown_at(650, 150)) << "the turning square";
+}
+
 // A board of single device pixels: at a desktop scale the page is drawn
 // finer than the layout's units, and its key pixels are cut out as drawn.
 TEST_F(ColourKeyTest, CheckerboardPageOfTheKeyColourIsShapedWhole) {

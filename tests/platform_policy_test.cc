@@ -112,6 +112,43 @@ TEST(ColourKeyBands, ShapeOfColourIsTheKeyedPixels) {
               ElementsAre(ShapeRect{0, 0, 1, 2}, ShapeRect{3, 0, 1, 2}, ShapeRect{0, 3, 4, 1}));
 }
 
+// What decides whether a view's own drawing can stand for the window's, and
+// which of its rows must be searched again: three pixels a row, in memory
+// four (the fourth lies beyond the width and never counts).
+TEST(ColourKeyBands, OpaquePixelsAndTheRowsThatChanged) {
+  constexpr std::uint32_t o = 0xFF102030, t = 0x7F102030, beyond = 0x00ABCDEF;
+  const std::vector<std::uint32_t> drawn{o, o, o, beyond,  //
+                                         o, o, o, beyond,  //
+                                         o, o, o, beyond};
+  EXPECT_TRUE(all_opaque(drawn.data(), 3, 3, 4));
+  EXPECT_TRUE(all_opaque(drawn.data() + 8, 3, 3, -4)) << "rows kept bottom-up";
+  std::vector<std::uint32_t> see_through = drawn;
+  see_through[5] = t;
+  EXPECT_FALSE(all_opaque(see_through.data(), 3, 3, 4));
+  EXPECT_FALSE(all_opaque(see_through.data() + 8, 3, 3, -4));
+
+  struct Case {
+    const char* name;
+    std::vector<std::size_t> changed;  // pixels of `drawn` that differ
+    RowSpan rows;
+  };
+  const Case cases[] = {
+      {"Equal", {}, {0, 0}},
+      {"BeyondTheWidthOnly", {3, 7}, {0, 0}},
+      {"OneRow", {4}, {1, 2}},
+      {"FirstAndLastTakeTheRowsBetween", {0, 10}, {0, 3}},
+      {"LastRow", {11, 8}, {2, 3}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> now = drawn;
+    for (std::size_t i : c.changed) now[i] ^= 0x00010000;
+    EXPECT_EQ(rows_that_differ(now.data(), drawn.data(), 3, 3, 4), c.rows) << c.name;
+  }
+  std::vector<std::uint32_t> now = drawn;
+  now[0] ^= 1;  // the last row kept in memory is the first row of the image
+  EXPECT_EQ(rows_that_differ(now.data() + 8, drawn.data() + 8, 3, 3, -4), (RowSpan{2, 3}));
+}
+
 // A part of the window drawn anew replaces that part of the kept shape: the
 // result is the shape of the whole grid with the area's new pixels pasted in.
 TEST(ShapeRows, AreaDrawnAnewReplacesItsPartOfTheShape) {

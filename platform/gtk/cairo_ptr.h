@@ -16,9 +16,6 @@ struct CairoDeleter {
 struct CairoRegionDeleter {
   void operator()(cairo_region_t* region) const { cairo_region_destroy(region); }
 };
-struct CairoRectangleListDeleter {
-  void operator()(cairo_rectangle_list_t* list) const { cairo_rectangle_list_destroy(list); }
-};
 
 /// Owns a cairo surface.
 using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
@@ -26,7 +23,5 @@ using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, CairoSurfaceDeleter>;
 using CairoPtr = std::unique_ptr<cairo_t, CairoDeleter>;
 /// Owns a cairo region.
 using CairoRegionPtr = std::unique_ptr<cairo_region_t, CairoRegionDeleter>;
-/// Owns a list of rectangles, as cairo_copy_clip_rectangle_list() gives it.
-using CairoRectangleListPtr = std::unique_ptr<cairo_rectangle_list_t, CairoRectangleListDeleter>;
 
 }  // namespace velumo::gtk

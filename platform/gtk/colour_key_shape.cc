@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <memory>
 #include <new>
 #include <utility>
@@ -62,38 +61,30 @@ void ColourKeyShape::start_timer() {
   source_ = g_timeout_add(static_cast<guint>(wait_us / 1000), on_timeout, this);
 }
 
-void ColourKeyShape::views_drew(cairo_t* cairo, std::span<GtkWidget* const> views) {
+void ColourKeyShape::views_drew(const GdkRectangle& drawn, std::span<GtkWidget* const> views) {
   if (rendering_ || !key_) return;  // the draws of our own offscreen drawing
   const int scale = gtk_widget_get_scale_factor(client_);
-  // A rectangle the client area draws, in its units and widened to whole
-  // units: its parts on the views, as device pixels of the client area.
-  auto add = [&](double x, double y, double width, double height) {
-    const int left = static_cast<int>(std::floor(x)), top = static_cast<int>(std::floor(y));
-    const int columns = static_cast<int>(std::ceil(x + width)) - left;
-    const int rows = static_cast<int>(std::ceil(y + height)) - top;
-    for (GtkWidget* view : views) {
-      int view_x = 0, view_y = 0;
-      if (!gtk_widget_is_drawable(view) ||
-          !gtk_widget_translate_coordinates(view, client_, 0, 0, &view_x, &view_y))
-        continue;
-      const ShapeRect part =
-          clip_to({left - view_x, top - view_y, columns, rows}, gtk_widget_get_allocated_width(view),
-                  gtk_widget_get_allocated_height(view));
-      if (part.width > 0)
-        add_damage(damage_, {(view_x + part.x) * scale, (view_y + part.y) * scale,
-                             part.width * scale, part.height * scale});
+  GtkAllocation client{};
+  gtk_widget_get_allocation(client_, &client);
+  // A client area without a window of its own counts its children's places
+  // from the same corner as its own.
+  const bool same_corner = !gtk_widget_get_has_window(client_);
+  for (GtkWidget* view : views) {
+    if (!gtk_widget_is_drawable(view)) continue;
+    GtkAllocation place{};
+    gtk_widget_get_allocation(view, &place);
+    if (same_corner && gtk_widget_get_parent(view) == client_) {
+      place.x -= client.x;
+      place.y -= client.y;
+    } else if (!gtk_widget_translate_coordinates(view, client_, 0, 0, &place.x, &place.y)) {
+      continue;
     }
-  };
-  CairoRectangleListPtr clip(cairo_copy_clip_rectangle_list(cairo));
-  if (clip->status == CAIRO_STATUS_SUCCESS) {
-    for (int i = 0; i < clip->num_rectangles; ++i) {
-      const cairo_rectangle_t& r = clip->rectangles[i];
-      add(r.x, r.y, r.width, r.height);
-    }
-  } else {
-    double left = 0, top = 0, right = 0, bottom = 0;
-    cairo_clip_extents(cairo, &left, &top, &right, &bottom);
-    add(left, top, right - left, bottom - top);
+    // Its part on the view, as device pixels of the client area.
+    const ShapeRect part = clip_to({drawn.x - place.x, drawn.y - place.y, drawn.width, drawn.height},
+                                   place.width, place.height);
+    if (part.width > 0)
+      add_damage(damage_, {(place.x + part.x) * scale, (place.y + part.y) * scale,
+                           part.width * scale, part.height * scale});
   }
   if (!damage_.empty()) start_timer();
 }
@@ -117,6 +108,8 @@ std::size_t ColourKeyShape::refresh() {
   if (!gtk_widget_get_realized(GTK_WIDGET(window_))) return 0;
   if (!key_) {
     damage_.clear();
+    last_drawn_.reset();
+    spare_.reset();
     set_shape(nullptr);
     return 0;
   }
@@ -132,6 +125,7 @@ std::size_t ColourKeyShape::refresh() {
     rows_ = ShapeRows(width, height);
     rows_scale_ = scale;
     damage_.assign(1, ShapeRect{0, 0, width, height});
+    last_drawn_.reset();
   }
   whole_ = false;
   bool changed = false;
@@ -154,6 +148,10 @@ std::size_t ColourKeyShape::refresh() {
 
 bool ColourKeyShape::find_key_in(const ShapeRect& area, int scale) {
   if (area.width <= 0 || area.height <= 0) return false;
+  if (GtkWidget* child = sole_child_under(area, scale)) {
+    if (const std::optional<bool> changed = find_key_on(child, area, scale)) return *changed;
+  }
+  last_drawn_.reset();  // rows_ changes beneath it
   // Every pixel of the area is painted (the client area's background first),
   // so the memory need not be cleared first.
   const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_RGB24, area.width);
@@ -186,6 +184,105 @@ bool ColourKeyShape::find_key_in(const ShapeRect& area, int scale) {
       memory.get() + static_cast<std::size_t>(stride) * (area.height - 1));
   return rows_.replace(area,
                        shape_without_key(top_row, area.width, area.height, -stride / 4, *key_));
+}
+
+GtkWidget* ColourKeyShape::sole_child_under(const ShapeRect& area, int scale) const {
+  struct Search {
+    GtkWidget* client;
+    ShapeRect area;
+    int scale;
+    GtkWidget* found = nullptr;
+    bool others = false;  // another child meets the area
+  } search{client_, area, scale};
+  gtk_container_forall(
+      GTK_CONTAINER(client_),
+      [](GtkWidget* child, gpointer data) {
+        auto& s = *static_cast<Search*>(data);
+        int x = 0, y = 0;
+        if (!gtk_widget_is_drawable(child) ||
+            !gtk_widget_translate_coordinates(child, s.client, 0, 0, &x, &y))
+          return;
+        // Its place in device pixels, and what it draws beyond it (a shadow).
+        GtkAllocation allocation{}, clip{};
+        gtk_widget_get_allocation(child, &allocation);
+        gtk_widget_get_clip(child, &clip);
+        const ShapeRect place{x * s.scale, y * s.scale, allocation.width * s.scale,
+                              allocation.height * s.scale};
+        const ShapeRect drawn{(x + clip.x - allocation.x) * s.scale,
+                              (y + clip.y - allocation.y) * s.scale, clip.width * s.scale,
+                              clip.height * s.scale};
+        const ShapeRect& a = s.area;
+        const ShapeRect met = clip_to({a.x - drawn.x, a.y - drawn.y, a.width, a.height},
+                                      drawn.width, drawn.height);
+        if (met.width == 0) return;
+        const bool inside = a.x >= place.x && a.y >= place.y &&
+                            a.x + a.width <= place.x + place.width &&
+                            a.y + a.height <= place.y + place.height;
+        if (inside && !s.found) {
+          s.found = child;
+        } else {
+          s.others = true;
+        }
+      },
+      &search);
+  return search.others ? nullptr : search.found;
+}
+
+std::optional<bool> ColourKeyShape::find_key_on(GtkWidget* child, const ShapeRect& area,
+                                                int scale) {
+  // The pixels of the search before the last are drawn over when they are of
+  // the same size.
+  CairoSurfacePtr surface = std::move(spare_);
+  if (!surface || cairo_image_surface_get_width(surface.get()) != area.width ||
+      cairo_image_surface_get_height(surface.get()) != area.height)
+    surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height));
+  if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+    throw Error("finding the colour key's shape", "there is not enough memory for it");
+  cairo_surface_set_device_scale(surface.get(), scale, scale);
+  cairo_surface_set_device_offset(surface.get(), -area.x, -area.y);
+  int x = 0, y = 0;
+  gtk_widget_translate_coordinates(child, client_, 0, 0, &x, &y);
+  {
+    CairoPtr cairo(cairo_create(surface.get()));
+    // Cleared, cairo knows the surface to be clear: the page's frame is then
+    // copied onto it, not blended with it pixel by pixel.
+    cairo_set_operator(cairo.get(), CAIRO_OPERATOR_CLEAR);
+    cairo_paint(cairo.get());
+    cairo_set_operator(cairo.get(), CAIRO_OPERATOR_OVER);
+    // Upside down, as find_key_in() draws the client area.
+    cairo_translate(cairo.get(), 0, (2.0 * area.y + area.height) / scale);
+    cairo_scale(cairo.get(), 1, -1);
+    cairo_translate(cairo.get(), x, y);
+    rendering_ = true;
+    gtk_widget_draw(child, cairo.get());
+    rendering_ = false;
+  }
+  cairo_surface_flush(surface.get());
+  const int stride = cairo_image_surface_get_stride(surface.get()) / 4;
+  auto top_row = [&](cairo_surface_t* drawn) {
+    return reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(drawn)) +
+           static_cast<std::ptrdiff_t>(stride) * (area.height - 1);
+  };
+  const std::uint32_t* top = top_row(surface.get());
+  // The rows to search: those that changed since the child last drew the
+  // area, which it drew opaque.
+  RowSpan rows{0, area.height};
+  if (last_drawn_ && last_drawn_->area == area && last_drawn_->scale == scale) {
+    rows = rows_that_differ(top, top_row(last_drawn_->pixels.get()), area.width, area.height,
+                            -stride);
+    if (rows.empty()) {
+      spare_ = std::move(surface);
+      return false;
+    }
+  }
+  const std::uint32_t* first = top - static_cast<std::ptrdiff_t>(stride) * rows.first;
+  const ShapeRect band{area.x, area.y + rows.first, area.width, rows.end - rows.first};
+  if (!all_opaque(first, band.width, band.height, -stride)) return std::nullopt;
+  const bool changed =
+      rows_.replace(band, shape_without_key(first, band.width, band.height, -stride, *key_));
+  if (last_drawn_) spare_ = std::move(last_drawn_->pixels);
+  last_drawn_ = Drawn{area, scale, std::move(surface)};
+  return changed;
 }
 
 ColourKeyShape::Frame ColourKeyShape::frame() const {

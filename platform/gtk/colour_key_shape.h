@@ -12,8 +12,10 @@
 // sees one changed and not the other. The work follows what changed: the
 // shape is kept row by row, a view that drew has only the part it drew
 // found again, and the window's shape is set only when it differs from the
-// one it has. Finding the key is plain cairo and GTK; apply() alone speaks
-// to the X server.
+// one it has. A part that lies on one view alone, which paints it opaque,
+// is drawn from that view alone, and of a part drawn as before only the
+// rows whose pixels changed are searched. Finding the key is plain cairo
+// and GTK; apply() alone speaks to the X server.
 // It does not handle: painting. The window paints its client area; while
 // rendering() holds it paints pictures with paint_picture_key() instead.
 // Nor displays without X shapes: there a ShapeApplier (shape_applier.h)
@@ -31,6 +33,7 @@
 #include <vector>
 
 #include "platform/colour_key_bands.h"
+#include "platform/gtk/cairo_ptr.h"
 #include "platform/gtk/gtk_picture.h"
 #include "platform/gtk/shape_applier.h"
 
@@ -57,11 +60,11 @@ class ColourKeyShape {
   /// Something in the client area changed or moved (its size, background,
   /// pictures): the whole shape is found again soon.
   void schedule();
-  /// The client area is being drawn with `cairo`, in its own units, and
-  /// `views` (children of it) draw next within the same clip: the parts of
-  /// the views in the clip are found again soon, the rest of the shape is
+  /// The client area draws `drawn` (its own units: the extents of its
+  /// clip), and `views` (children of it) draw next within the same clip: the
+  /// parts of the views in it are found again soon, the rest of the shape is
   /// kept. Views not drawn now (hidden, unmapped) count for nothing.
-  void views_drew(cairo_t* cairo, std::span<GtkWidget* const> views);
+  void views_drew(const GdkRectangle& drawn, std::span<GtkWidget* const> views);
   /// Finds the whole shape again now and applies it when it differs from the
   /// window's; returns the number of rectangles that make it (none while no
   /// key is set). The requests are sent; another client sees them after a
@@ -78,6 +81,14 @@ class ColourKeyShape {
   // Draws `area` of the client area (device pixels) offscreen and puts its
   // shape in rows_; returns whether that changed it.
   bool find_key_in(const ShapeRect& area, int scale);
+  // The child of the client area that `area` lies on wholly, when no other
+  // child that is drawn meets it; else null.
+  GtkWidget* sole_child_under(const ShapeRect& area, int scale) const;
+  // Draws `child` alone over `area`. Where it paints every pixel of the area
+  // opaque, the window shows what it drew there: its shape goes into rows_
+  // and whether that changed it comes back. Else nothing: the area must be
+  // drawn whole.
+  std::optional<bool> find_key_on(GtkWidget* child, const ShapeRect& area, int scale);
   // The window's shape becomes `rects`, or with null its whole self. Sent
   // only when it differs from the shape the window has.
   void set_shape(std::vector<ShapeRect>* rects);
@@ -102,6 +113,15 @@ class ColourKeyShape {
   int rows_scale_ = 0;
   bool whole_ = true;              // all of rows_ must be found again
   std::vector<ShapeRect> damage_;  // device pixels drawn since rows_ was found
+  // The pixels a child drew for the last search, whose shape rows_ holds for
+  // their area: a search of the same area searches only the rows that changed.
+  struct Drawn {
+    ShapeRect area;
+    int scale;
+    CairoSurfacePtr pixels;
+  };
+  std::optional<Drawn> last_drawn_;
+  CairoSurfacePtr spare_;  // the pixels of the search before, to draw over
   // The shape the window has, when we set one, and the GDK window it is on.
   std::optional<std::vector<ShapeRect>> sent_;
   GdkWindow* sent_on_ = nullptr;

@@ -325,16 +325,21 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
     g_source_remove(views_source_);
     views_source_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_start_views, this, nullptr);
   }
+  // What is drawn: the extents of the clip, in whole units. A moving page
+  // redraws its whole view on every frame, so they cover no more of it
+  // than the clip's rectangles would, and cost less to learn.
+  GdkRectangle drawn{};
+  if (!gdk_cairo_get_clip_rectangle(cairo, &drawn)) return;  // nothing is drawn
   // The views are drawn next, within the same clip: the key is found again
   // where they will have drawn. (Watching their own draws instead would
   // cost a second signal emission with handlers for every frame of a page.)
-  shape_->views_drew(cairo, shown_views_);
+  shape_->views_drew(drawn, shown_views_);
   // Every pixel of the client area is painted opaque, with the background
   // colour or an opaque picture: the window draws nothing of its own beneath
   // (new_window()), nor does the colour key's offscreen drawing clear first.
   // A page that keeps moving redraws only its own part, which mostly lies
   // on the backdrop: the background is painted where it can show.
-  if (shape_->rendering() || !covered_by_a_picture(widget, cairo)) {
+  if (shape_->rendering() || !covered_by_a_picture(widget, drawn)) {
     gdk_cairo_set_source_rgba(cairo, &background_);
     cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
     cairo_paint(cairo);
@@ -363,9 +368,7 @@ void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
     throw Error("showing a picture", "there is not enough memory for it");
 }
 
-bool GtkWidgetHost::covered_by_a_picture(GtkWidget* widget, cairo_t* cairo) {
-  GdkRectangle drawn{};
-  if (!gdk_cairo_get_clip_rectangle(cairo, &drawn)) return true;  // nothing is drawn
+bool GtkWidgetHost::covered_by_a_picture(GtkWidget* widget, const GdkRectangle& drawn) {
   for (const auto& [id, view] : pictures_) {
     if (!view.picture) continue;
     DecodedPixels& pixels = *view.picture->pixels();

@@ -125,8 +125,8 @@ class GtkWidgetHost : public WidgetHost {
   void settle_pictures();
   static gboolean on_settle_pictures(gpointer self);
   void paint(GtkWidget* widget, cairo_t* cairo);
-  /// Whether all that `cairo` may draw lies on one opaque picture.
-  bool covered_by_a_picture(GtkWidget* widget, cairo_t* cairo);
+  /// Whether all of `drawn` (the client area's units) lies on one opaque picture.
+  bool covered_by_a_picture(GtkWidget* widget, const GdkRectangle& drawn);
   static gboolean on_draw(GtkWidget* widget, cairo_t* cairo, gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
