@@ -123,6 +123,7 @@ GtkWidgetHost::~GtkWidgetHost() {
     if (timer->source) g_source_remove(timer->source);
   }
   connections_.clear();
+  if (fixed_) stop_painting(fixed_);
   for (auto& [id, field] : text_fields_) field->changed.disconnect();
   shown_views_.clear();
   web_views_.clear();
@@ -170,11 +171,10 @@ void GtkWidgetHost::create_window(TextView caption, PixelRect client) {
   }
   gtk_window_set_default_size(window_, client.width, client.height);
 
-  fixed_ = gtk_fixed_new();
+  fixed_ = new_client_area(on_paint, this);
   gtk_container_add(GTK_CONTAINER(window_), fixed_);
   set_opaque_client(GTK_WIDGET(window_), fixed_);  // see paint()
   gtk_widget_show(fixed_);
-  connections_.emplace_back(fixed_, "draw", G_CALLBACK(on_draw), this);
   connections_.emplace_back(window_, "delete-event", G_CALLBACK(on_delete), this);
   connections_.emplace_back(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
   shape_ = std::make_unique<ColourKeyShape>(
@@ -313,9 +313,8 @@ void GtkWidgetHost::process_pending_events() { loop_.process_pending_events(); }
 
 // ---- painting and the colour key ----
 
-gboolean GtkWidgetHost::on_draw(GtkWidget* widget, cairo_t* cairo, gpointer self) {
+void GtkWidgetHost::on_paint(GtkWidget* widget, cairo_t* cairo, void* self) {
   run_guarded([&] { static_cast<GtkWidgetHost*>(self)->paint(widget, cairo); });
-  return FALSE;  // the fixed goes on to draw its children on top
 }
 
 void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {

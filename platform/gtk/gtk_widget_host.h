@@ -127,7 +127,7 @@ class GtkWidgetHost : public WidgetHost {
   void paint(GtkWidget* widget, cairo_t* cairo);
   /// Whether all of `drawn` (the client area's units) lies on one opaque picture.
   bool covered_by_a_picture(GtkWidget* widget, const GdkRectangle& drawn);
-  static gboolean on_draw(GtkWidget* widget, cairo_t* cairo, gpointer self);
+  static void on_paint(GtkWidget* widget, cairo_t* cairo, void* self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
   static void on_entry_changed(GtkEditable* editable, gpointer field);

@@ -19,9 +19,8 @@ OpaqueClientWindow* as_opaque_client_window(GtkWidget* widget) {
   return G_TYPE_CHECK_INSTANCE_CAST(widget, opaque_client_window_get_type(), OpaqueClientWindow);
 }
 
-// Whether all that `cairo` may draw lies inside `client`.
-bool drawn_inside(cairo_t* cairo, GtkWidget* client) {
-  GdkRectangle drawn{};
+// Whether all that `cairo` may draw, `drawn`, lies inside `client`.
+bool drawn_inside(cairo_t* cairo, GtkWidget* client, GdkRectangle& drawn) {
   if (!gdk_cairo_get_clip_rectangle(cairo, &drawn) || !gtk_widget_is_drawable(client)) return false;
   GtkAllocation area{};
   gtk_widget_get_allocation(client, &area);
@@ -31,10 +30,30 @@ bool drawn_inside(cairo_t* cairo, GtkWidget* client) {
 
 gboolean opaque_client_window_draw(GtkWidget* widget, cairo_t* cairo) {
   GtkWidget* client = as_opaque_client_window(widget)->client;
-  // The children alone, as every container draws them.
-  if (client && gtk_widget_get_parent(client) == widget && drawn_inside(cairo, client))
-    return GTK_WIDGET_CLASS(g_type_class_peek(GTK_TYPE_CONTAINER))->draw(widget, cairo);
-  return GTK_WIDGET_CLASS(opaque_client_window_parent_class)->draw(widget, cairo);
+  GdkRectangle drawn{};
+  if (!client || gtk_widget_get_parent(client) != widget || !drawn_inside(cairo, client, drawn))
+    return GTK_WIDGET_CLASS(opaque_client_window_parent_class)->draw(widget, cairo);
+  // The children alone, as every container draws them; where no other child
+  // (a popover) meets what is drawn, the client area alone: the title bar
+  // would draw nothing there.
+  struct Others {
+    GtkWidget* client;
+    GdkRectangle drawn;
+    bool met = false;
+  } others{client, drawn};
+  gtk_container_forall(
+      GTK_CONTAINER(widget),
+      [](GtkWidget* child, gpointer data) {
+        auto& o = *static_cast<Others*>(data);
+        GtkAllocation reach{};
+        gtk_widget_get_clip(child, &reach);
+        o.met |= child != o.client && gtk_widget_is_drawable(child) &&
+                 gdk_rectangle_intersect(&reach, &o.drawn, nullptr);
+      },
+      &others);
+  if (others.met) return GTK_WIDGET_CLASS(g_type_class_peek(GTK_TYPE_CONTAINER))->draw(widget, cairo);
+  gtk_container_propagate_draw(GTK_CONTAINER(widget), client, cairo);
+  return FALSE;
 }
 
 void forget_client(OpaqueClientWindow* self) {
@@ -56,7 +75,55 @@ void opaque_client_window_class_init(OpaqueClientWindowClass* klass) {
 
 void opaque_client_window_init(OpaqueClientWindow* window) { window->client = nullptr; }
 
+struct ClientArea {
+  GtkFixed parent;
+  PaintBeneath paint;  // null once its painter is gone
+  void* data;
+};
+struct ClientAreaClass {
+  GtkFixedClass parent_class;
+};
+
+G_DEFINE_TYPE(ClientArea, client_area, GTK_TYPE_FIXED)
+
+ClientArea* as_client_area(GtkWidget* widget) {
+  return G_TYPE_CHECK_INSTANCE_CAST(widget, client_area_get_type(), ClientArea);
+}
+
+gboolean client_area_draw(GtkWidget* widget, cairo_t* cairo) {
+  const ClientArea* self = as_client_area(widget);
+  if (self->paint) {
+    cairo_save(cairo);
+    self->paint(widget, cairo, self->data);
+    cairo_restore(cairo);
+  }
+  return GTK_WIDGET_CLASS(client_area_parent_class)->draw(widget, cairo);
+}
+
+void client_area_class_init(ClientAreaClass* klass) {
+  GTK_WIDGET_CLASS(klass)->draw = client_area_draw;
+}
+
+void client_area_init(ClientArea* area) {
+  area->paint = nullptr;
+  area->data = nullptr;
+}
+
 }  // namespace
+
+GtkWidget* new_client_area(PaintBeneath paint, void* data) {
+  GtkWidget* widget = GTK_WIDGET(g_object_new(client_area_get_type(), nullptr));
+  ClientArea* self = as_client_area(widget);
+  self->paint = paint;
+  self->data = data;
+  return widget;
+}
+
+void stop_painting(GtkWidget* client) {
+  ClientArea* self = as_client_area(client);
+  self->paint = nullptr;
+  self->data = nullptr;
+}
 
 GtkWidget* new_window() {
   return GTK_WIDGET(

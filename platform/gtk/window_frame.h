@@ -5,7 +5,7 @@
 // the client area is a widget inside it.
 //
 // It handles: a window that draws nothing of its own beneath a client area
-// that paints itself opaque, the client area's place, the frame GTK draws
+// that paints itself opaque, that client area and its painter, its place, the frame GTK draws
 // (the title bar and the other children of the window that are not the
 // client area, never the shadow), and the window's input region with the
 // key's cut-out, given to GTK itself so that it survives every time GTK sets
@@ -33,6 +33,20 @@ GtkWidget* new_window();
 /// Makes `client`, a child of `window` (made by new_window()), the part that
 /// paints itself opaque; with null, none.
 void set_opaque_client(GtkWidget* window, GtkWidget* client);
+
+/// What paints a client area beneath its children: called with the client
+/// area, the cairo context it is drawn with and the data given.
+using PaintBeneath = void (*)(GtkWidget* client, cairo_t* cairo, void* data);
+
+/// A new client area for set_opaque_client(): a GtkFixed that, each time it
+/// is drawn, has `paint` paint beneath its children first, as a "draw"
+/// handler would, but without the signal emission that a handler costs on
+/// every frame a page draws. `paint` must not throw. GTK holds it, as it
+/// holds gtk_fixed_new()'s.
+GtkWidget* new_client_area(PaintBeneath paint, void* data);
+/// Has `client` (made by new_client_area()) paint nothing of its own from now
+/// on: its painter's data is going.
+void stop_painting(GtkWidget* client);
 
 /// The place of `client` within the top-level `window`'s surface, in
 /// layout units, and its size.
