@@ -291,12 +291,14 @@ std::optional<std::string> control_callgrind(const std::string& command, pid_t p
 }
 
 // The UI process's instructions for each frame it draws while the weather
-// icon turns, counted by callgrind over 20 s from 60 s after the start. Unlike
-// a share of CPU time, this comes out about the same in every run, so that
-// one run shows what a change to the drawing costs or saves. Under callgrind
-// the UI process runs many times slower than it would; the engine's
-// processes run as they are. A frame is counted where the window begins to
-// draw it.
+// icon turns, counted by callgrind over 20 s from 60 s after its first frame
+// (it starts slowly under callgrind: counted from exec, the refresh ticks of
+// its first minute would fall into the count, as at full speed they do not).
+// Unlike a share of CPU time, this comes out about the same in every run, so
+// that one run shows what a change to the drawing costs or saves. Under
+// callgrind the UI process runs many times slower than it would; the
+// engine's processes run as they are. A frame is counted where the window
+// begins to draw it.
 void BM_InstructionsPerFrameWhileTheSunTurns(benchmark::State& state, const Contender* who) {
   world().serve_weather({.body = turning_sun_page()});
   for (auto _ : state) {
@@ -307,7 +309,7 @@ void BM_InstructionsPerFrameWhileTheSunTurns(benchmark::State& state, const Cont
         profiled.command.begin(),
         {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out});
     Run run(profiled);
-    pump_for(60s - std::chrono::milliseconds(static_cast<int>(run.startup * 1000)));
+    pump_for(60s);
     const pid_t ui = run.program->pid();
     constexpr auto kLength = 20s;
     std::optional<std::string> failed = control_callgrind("--instr=on", ui);
