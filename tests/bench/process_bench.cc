@@ -291,11 +291,13 @@ std::optional<std::string> control_callgrind(const std::string& command, pid_t p
 }
 
 // The UI process's instructions for each frame it draws while the weather
-// icon turns, counted by callgrind over 20 s from 60 s after its first frame
-// (it starts slowly under callgrind: counted from exec, the refresh ticks of
-// its first minute would fall into the count, as at full speed they do not).
-// Unlike a share of CPU time, this comes out about the same in every run, so
-// that one run shows what a change to the drawing costs or saves. Under
+// icon turns, counted by callgrind over 20 s once its refresh minute is
+// over: Velumo's timers start before its window first draws, so 60 s after
+// its first frame the last refresh tick has fallen due (under callgrind it
+// starts slowly, and counted from exec its ticks would fall into the count).
+// That no tick ran while it counted is checked in the profile. Unlike a
+// share of CPU time, this comes out about the same in every run, so that
+// one run shows what a change to the drawing costs or saves. Under
 // callgrind the UI process runs many times slower than it would; the
 // engine's processes run as they are. A frame is counted where the window
 // begins to draw it.
@@ -323,6 +325,8 @@ void BM_InstructionsPerFrameWhileTheSunTurns(benchmark::State& state, const Cont
     }
     const Profile profile = read_profile(out + ".1", "gdk_window_begin_draw_frame");
     if (!failed && profile.calls == 0) failed = "callgrind counted no frame";
+    if (!failed && read_profile(out + ".1", "velumo::Form1::refresh_tick()").calls > 0)
+      failed = "a refresh tick ran while callgrind counted";
     if (failed) {
       state.SkipWithError(failed->c_str());
       break;
