@@ -1,6 +1,7 @@
 #include "tests/support/process_stats.h"
 
 #include <dirent.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -49,6 +50,13 @@ std::string command_name(pid_t pid) {
 }
 
 double cpu_seconds(pid_t pid) {
+  // The process's CPU clock counts in nanoseconds, its exited threads too;
+  // /proc/PID/stat rounds to clock ticks of 10 ms, which over a minute of an
+  // idle program is a tenth of what it measures.
+  clockid_t clock = 0;
+  timespec used{};
+  if (clock_getcpuclockid(pid, &clock) == 0 && clock_gettime(clock, &used) == 0)
+    return static_cast<double>(used.tv_sec) + static_cast<double>(used.tv_nsec) / 1e9;
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
   const auto name_end = text.rfind(')');
