@@ -290,12 +290,24 @@ std::optional<std::string> control_callgrind(const std::string& command, pid_t p
   return "callgrind_control " + command + ": " + control.stderr_text();
 }
 
+// How long after its window's load Velumo's stop timer ends the refresh
+// ticks.
+constexpr std::chrono::milliseconds refresh_stops_after() {
+  for (const TimerLayout& timer : kForm1Timers) {
+    if (timer.role == TimerRole::stop) return timer.interval;
+  }
+  return {};
+}
+static_assert(refresh_stops_after() > std::chrono::milliseconds(0), "Velumo has a stop timer");
+
 // The UI process's instructions for each frame it draws while the weather
-// icon turns, counted by callgrind over 20 s once its refresh minute is
-// over: Velumo's timers start before its window first draws, so 60 s after
-// its first frame the last refresh tick has fallen due (under callgrind it
-// starts slowly, and counted from exec its ticks would fall into the count).
-// That no tick ran while it counted is checked in the profile. Unlike a
+// icon turns, counted by callgrind over 20 s once its refresh ticks are
+// over. The program tells no one when its stop timer fires, so the count
+// waits out that timer: Velumo's timers start at the window's load, before
+// it first draws, so once the stop timer's interval has passed since the
+// first frame, it has fallen due (under callgrind the program starts
+// slowly, and counted from exec its ticks would fall into the count). That
+// no tick ran while it counted is checked in the profile. Unlike a
 // share of CPU time, this comes out about the same in every run, so that
 // one run shows what a change to the drawing costs or saves. Under
 // callgrind the UI process runs many times slower than it would; the
@@ -311,7 +323,7 @@ void BM_InstructionsPerFrameWhileTheSunTurns(benchmark::State& state, const Cont
         profiled.command.begin(),
         {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out});
     Run run(profiled);
-    pump_for(60s);
+    pump_for(refresh_stops_after());
     const pid_t ui = run.program->pid();
     constexpr auto kLength = 20s;
     std::optional<std::string> failed = control_callgrind("--instr=on", ui);
