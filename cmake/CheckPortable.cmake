@@ -1,9 +1,12 @@
 # cmake -DFILES=a.cc,b.h [-DHEADER_DIRS=dir,dir] -P CheckPortable.cmake
 #
 # Fails when a file includes anything but a standard C++ header (<vector>,
-# <cstdint>) or a portable project header ("platform/web_view.h",
-# "scene/...", "widget/..."). The adapters under platform/<toolkit>/ are not
-# portable, so the core may not include them either.
+# <cstdint>), the header-only JSON reader (<nlohmann/json.hpp>) or a portable
+# project header: the ports ("platform/web_view.h"), the rules the adapters
+# share ("platform/rules/...") and the core's folders ("scene/...",
+# "widget/...", "settings/...", "radio/...", "weather/..."). The adapters
+# under platform/<toolkit>/ are not portable, so the core may not include
+# them either.
 # Every header in HEADER_DIRS is checked as well, as the folder holds it now.
 string(REPLACE "," ";" files "${FILES}")
 string(REPLACE "," ";" header_dirs "${HEADER_DIRS}")
@@ -17,12 +20,12 @@ foreach(file IN LISTS files)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
   foreach(line IN LISTS lines)
     if(line MATCHES "<([^>]+)>")
-      if(NOT CMAKE_MATCH_1 MATCHES "^[a-z_]+$")
+      if(NOT CMAKE_MATCH_1 MATCHES "^[a-z_]+$" AND NOT CMAKE_MATCH_1 STREQUAL "nlohmann/json.hpp")
         list(APPEND bad "${file}: ${line}")
       endif()
     elseif(line MATCHES "\"([^\"]+)\"")
       set(header ${CMAKE_MATCH_1})
-      if(NOT header MATCHES "^(platform|scene|widget)/[a-z0-9_]+\\.h$"
+      if(NOT header MATCHES "^(platform|platform/rules|scene|widget|settings|radio|weather)/[a-z0-9_]+\\.h$"
          AND NOT header MATCHES "^generated/[a-z0-9_]+\\.h$")
         list(APPEND bad "${file}: ${line}")
       endif()
