@@ -1,5 +1,6 @@
 // What start-up needs of the user's session on each platform: where the
-// settings file lives and its bytes, and the programs started with the session.
+// settings file lives and its bytes, the programs started with the session,
+// and what a second start in the same session looks for and says.
 #pragma once
 
 #include <optional>
@@ -12,6 +13,16 @@ namespace velumo {
 struct AutostartChange {
   Text where;   ///< the file or registry value it concerns
   bool was_on;  ///< whether Velumo started with the session before
+};
+
+/// What the one-instance code of a port needs from start-up: the caption of
+/// the running Velumo's window, by which a second start finds it, and the
+/// lines that second start says before it ends.
+struct SecondStart {
+  Text caption;     ///< the caption of Velumo's window
+  Text raised;      ///< its window was brought to the front
+  Text no_window;   ///< its window did not show up in time
+  Text not_raised;  ///< the desktop lets no program bring another's window to the front
 };
 
 class Session {

@@ -1,4 +1,4 @@
-#include "platform/jpeg_check.h"
+#include "platform/rules/jpeg_check.h"
 
 #include "platform/error.h"
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/load_retry.h"
+#include "platform/rules/load_retry.h"
 #include "tests/support/velumo_fixture.h"
 
 namespace velumo {

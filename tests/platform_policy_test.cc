@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour_key_bands.h"
-#include "platform/load_retry.h"
-#include "platform/view_registry.h"
+#include "platform/rules/colour_key_bands.h"
+#include "platform/rules/load_retry.h"
+#include "platform/rules/view_registry.h"
 
 namespace velumo {
 namespace {

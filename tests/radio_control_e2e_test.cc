@@ -6,7 +6,7 @@
 #include "tests/support/plain_http_server.h"
 #include "tests/support/session_bus.h"
 #include "tests/support/velumo_fixture.h"
-#include "widget/radio_watch.h"
+#include "radio/radio_watch.h"
 
 namespace velumo {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "demo/content.h"
 #include "tests/support/velumo_fixture.h"
-#include "widget/radio_watch.h"
+#include "radio/radio_watch.h"
 
 namespace velumo {
 namespace {

@@ -1,4 +1,4 @@
-#include "widget/radio_watch.h"
+#include "radio/radio_watch.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,7 +1,8 @@
 // The program's settings at run time: the command line, the settings file,
 // autostart and one Velumo per session.
 #include "tests/support/velumo_fixture.h"
-#include "widget/settings.h"
+#include "settings/help_text.h"
+#include "settings/start_plan.h"
 // X11 after the test framework, whose names its macros would take.
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -196,7 +197,7 @@ TEST_F(SettingsTest, ASecondStartBringsTheFirstWindowToTheFrontAndEnds) {
 
   WindowsShown windows;
   ASSERT_EQ(run_to_end({}), 0);
-  EXPECT_EQ(stdout_text(), std::string(kAlreadyRunning) + "\n");
+  EXPECT_EQ(stdout_text(), second_start().raised + "\n");
   EXPECT_TRUE(above_cover()) << "the first window was not raised";
   EXPECT_EQ(windows.count(), 0) << "the second start showed a window";
   EXPECT_EQ(radio->requests("/"), 1) << "the second start loaded the radio";
@@ -215,7 +216,7 @@ TEST_F(SettingsTest, TheLockIsAnFlockOnAFileOfTheDisplayInTheRuntimeFolder) {
 
   WindowsShown windows;
   ASSERT_EQ(run_to_end({}), 0);
-  EXPECT_EQ(stdout_text(), std::string(kAlreadyRunningNoWindow) + "\n");
+  EXPECT_EQ(stdout_text(), second_start().no_window + "\n");
   EXPECT_EQ(windows.count(), 0);
 
   ::close(fd);
@@ -237,7 +238,7 @@ TEST_F(SettingsTest, WithoutARuntimeFolderTheLockLivesInAPrivateFolderOfTheUser)
   unsetenv("XDG_RUNTIME_DIR");
   start();
   ASSERT_EQ(run_to_end({}, {"XDG_RUNTIME_DIR"}), 0);
-  EXPECT_EQ(stdout_text(), std::string(kAlreadyRunning) + "\n");
+  EXPECT_EQ(stdout_text(), second_start().raised + "\n");
   const fs::path folder = "/tmp/velumo-" + std::to_string(getuid());
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
   EXPECT_EQ(close(), 0);

@@ -1,4 +1,10 @@
-#include "widget/settings.h"
+#include "settings/address_check.h"
+#include "settings/command_line.h"
+#include "settings/help_text.h"
+#include "settings/options.h"
+#include "settings/precedence.h"
+#include "settings/settings_file.h"
+#include "settings/start_plan.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "platform/url_policy.h"
+#include "platform/rules/url_policy.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "platform/report.h"
+#include "platform/rules/report.h"
 
 namespace velumo {
 namespace {

@@ -10,7 +10,8 @@
 #include "tests/support/scene_on_screen.h"
 #include "tests/support/velumo_fixture.h"
 #include "tests/support/weston.h"
-#include "widget/settings.h"
+#include "settings/help_text.h"
+#include "settings/start_plan.h"
 
 namespace velumo {
 namespace {
@@ -142,7 +143,7 @@ TEST_F(WaylandTest, SecondStartSaysVelumoRunsAndEndsWithoutAWindow) {
   EXPECT_EQ(second.wait_exit(10s), 0) << second.stderr_text();
   std::ifstream in(said);
   const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(out, std::string(kAlreadyRunningNotRaised) + "\n");
+  EXPECT_EQ(out, second_start().not_raised + "\n");
   EXPECT_TRUE(velumo->running());
   EXPECT_EQ(close(), 0);
 }

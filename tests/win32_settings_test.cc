@@ -19,7 +19,8 @@
 #include "platform/win32/single_instance.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_session.h"
-#include "widget/settings.h"
+#include "settings/help_text.h"
+#include "settings/start_plan.h"
 
 namespace velumo::win32 {
 namespace {
@@ -301,7 +302,7 @@ TEST_F(Win32SettingsTest, MutexKeepsOneVelumoAndGoesWithAKilledOne) {
   ASSERT_EQ(GetForegroundWindow(), ours);
 
   ASSERT_EQ(run_to_end(L""), 0u);
-  EXPECT_EQ(ended->out(), std::string(kAlreadyRunning) + "\n");
+  EXPECT_EQ(ended->out(), second_start().raised + "\n");
   EXPECT_EQ(Velumo::windows(), std::vector<HWND>{first.window()});
   // The window system takes the new foreground window in its own time.
   EXPECT_TRUE(wait_until([&] { return GetForegroundWindow() == first.window(); }, 5s))

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/report.h"
+#include "platform/rules/report.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_widget_host.h"
 #include "scene/scene_update.h"

@@ -17,7 +17,7 @@
 #include "platform/user32.h"
 #include "platform/widget_host.h"
 #include "widget/layout.h"
-#include "widget/radio_watch.h"
+#include "radio/radio_watch.h"
 
 namespace velumo {
 

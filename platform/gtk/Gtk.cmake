@@ -20,7 +20,7 @@ target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK)
 
 add_executable(velumo platform/gtk/main.cc ${PROJECT_BINARY_DIR}/generated/assets.cc)
 target_include_directories(velumo PRIVATE ${PROJECT_BINARY_DIR})
-target_link_libraries(velumo PRIVATE velumo_widget velumo_gtk)
+target_link_libraries(velumo PRIVATE velumo_settings velumo_gtk)
 add_dependencies(velumo velumo_pictures)
 
 # Installed: the program with its pictures in a folder of its own, a

@@ -11,7 +11,7 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/event_boundary.h"
+#include "platform/rules/event_boundary.h"
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/cairo_ptr.h"
 #include "platform/gtk/window_frame.h"

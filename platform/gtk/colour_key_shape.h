@@ -32,7 +32,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/colour_key_bands.h"
+#include "platform/rules/colour_key_bands.h"
 #include "platform/gtk/cairo_ptr.h"
 #include "platform/gtk/gtk_picture.h"
 #include "platform/gtk/shape_applier.h"

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-#include "platform/event_boundary.h"
+#include "platform/rules/event_boundary.h"
 
 namespace velumo::gtk {
 

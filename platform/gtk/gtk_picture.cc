@@ -6,7 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/gtk/picture_surface.h"
-#include "platform/jpeg_check.h"
+#include "platform/rules/jpeg_check.h"
 
 namespace velumo::gtk {
 namespace {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour_key_bands.h"
+#include "platform/rules/colour_key_bands.h"
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/cairo_ptr.h"
 #include "platform/widget_host.h"

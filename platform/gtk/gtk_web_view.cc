@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/report.h"
-#include "platform/url_policy.h"
+#include "platform/rules/report.h"
+#include "platform/rules/url_policy.h"
 
 namespace velumo::gtk {
 

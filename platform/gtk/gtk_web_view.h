@@ -33,7 +33,7 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/event_loop.h"
-#include "platform/load_retry.h"
+#include "platform/rules/load_retry.h"
 #include "platform/web_view.h"
 
 namespace velumo::gtk {

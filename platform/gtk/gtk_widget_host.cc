@@ -13,7 +13,7 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/event_boundary.h"
+#include "platform/rules/event_boundary.h"
 #include "platform/gtk/wayland_shape.h"
 #include "platform/gtk/window_frame.h"
 

@@ -34,7 +34,7 @@
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/gtk_picture.h"
 #include "platform/gtk/gtk_web_view.h"
-#include "platform/view_registry.h"
+#include "platform/rules/view_registry.h"
 #include "platform/widget_host.h"
 
 namespace velumo::gtk {

@@ -15,8 +15,6 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "widget/layout.h"
-#include "widget/settings.h"
 
 namespace velumo::gtk {
 namespace {
@@ -74,12 +72,12 @@ std::vector<Window> top_level_windows(Display* display) {
   return windows;
 }
 
-/// Whether `window` is Velumo's window of process `pid`.
-bool is_velumo_window(Display* display, Window window, pid_t pid) {
+/// Whether `window` is the window of process `pid` captioned `caption`.
+bool is_velumo_window(Display* display, Window window, pid_t pid, const Text& caption) {
   const std::vector<unsigned long> owner = cardinals(display, window, "_NET_WM_PID", XA_CARDINAL);
   if (owner.empty() || owner.front() != static_cast<unsigned long>(pid)) return false;
   char* name = nullptr;
-  const bool titled = XFetchName(display, window, &name) && name && kForm1Layout.caption == name;
+  const bool titled = XFetchName(display, window, &name) && name && caption == name;
   if (name) XFree(name);
   return titled;
 }
@@ -99,14 +97,15 @@ void raise(Display* display, Window window) {
   XSync(display, False);
 }
 
-/// Finds and raises the window of `pid`; false when it is not there (yet).
-bool raise_window_of(pid_t pid) {
+/// Finds and raises the window of `pid` captioned `caption`; false when it is
+/// not there (yet).
+bool raise_window_of(pid_t pid, const Text& caption) {
   GdkDisplay* gdk = gdk_display_get_default();
   Display* display = GDK_DISPLAY_XDISPLAY(gdk);
   gdk_x11_display_error_trap_push(gdk);  // a window may go while we look
   bool found = false;
   for (Window window : top_level_windows(display)) {
-    if (!found && is_velumo_window(display, window, pid)) {
+    if (!found && is_velumo_window(display, window, pid, caption)) {
       raise(display, window);
       found = true;
     }
@@ -171,20 +170,21 @@ pid_t InstanceLock::holder() const {
   return pid > 0 ? static_cast<pid_t>(pid) : -1;
 }
 
-int hand_over(const InstanceLock& lock, std::chrono::milliseconds timeout) {
+int hand_over(const InstanceLock& lock, const SecondStart& texts,
+              std::chrono::milliseconds timeout) {
   // Wayland lets no program raise another's window.
   if (!GDK_IS_X11_DISPLAY(gdk_display_get_default())) {
-    std::printf("%s\n", Text(kAlreadyRunningNotRaised).c_str());
+    std::printf("%s\n", texts.not_raised.c_str());
     return 0;
   }
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   bool raised = false;
   while (!raised && std::chrono::steady_clock::now() < deadline) {
     const pid_t pid = lock.holder();
-    raised = pid > 0 && raise_window_of(pid);
+    raised = pid > 0 && raise_window_of(pid, texts.caption);
     if (!raised) g_usleep(50 * 1000);  // the first Velumo is still opening its window
   }
-  std::printf("%s\n", Text(raised ? kAlreadyRunning : kAlreadyRunningNoWindow).c_str());
+  std::printf("%s\n", (raised ? texts.raised : texts.no_window).c_str());
   return 0;
 }
 

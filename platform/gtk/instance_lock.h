@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "platform/session.h"
 #include "platform/text.h"
 
 namespace velumo::gtk {
@@ -43,10 +44,11 @@ Text runtime_dir();
 /// lock for all screens of a display.
 Text lock_name(TextView display);
 
-/// Brings the window of the Velumo that holds `lock` to the front, waiting
-/// up to `timeout` for it to show up (it may be starting); says so on stdout
-/// and returns 0, the status of the start that found Velumo running. On
-/// Wayland it says that Velumo runs and brings nothing to the front.
-int hand_over(const InstanceLock& lock, std::chrono::milliseconds timeout);
+/// Brings the window of the Velumo that holds `lock`, captioned as `texts`
+/// say, to the front, waiting up to `timeout` for it to show up (it may be
+/// starting); says so on stdout in the words of `texts` and returns 0, the
+/// status of the start that found Velumo running. On Wayland it says that
+/// Velumo runs and brings nothing to the front.
+int hand_over(const InstanceLock& lock, const SecondStart& texts, std::chrono::milliseconds timeout);
 
 }  // namespace velumo::gtk

@@ -16,6 +16,7 @@
 #include "platform/gtk/instance_lock.h"
 #include "platform/gtk/tile_painting.h"
 #include "platform/gtk/xdg_session.h"
+#include "settings/start_plan.h"
 #include "widget/form1.h"
 
 int main(int argc, char** argv) {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
   velumo::gtk::leave_out_an_unreachable_accessibility_bus();
   if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
   const velumo::gtk::InstanceLock instance;
-  if (!instance.held()) return velumo::gtk::hand_over(instance, std::chrono::seconds(5));
+  if (!instance.held()) return velumo::gtk::hand_over(instance, velumo::second_start(), std::chrono::seconds(5));
   try {
     velumo::gtk::GtkWidgetHost host;
     const auto user32 = velumo::gtk::make_user32(host);

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "platform/colour_key_bands.h"
+#include "platform/rules/colour_key_bands.h"
 
 namespace velumo::gtk {
 

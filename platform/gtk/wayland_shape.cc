@@ -2,7 +2,7 @@
 
 #include <gdk/gdkwayland.h>
 
-#include "platform/event_boundary.h"
+#include "platform/rules/event_boundary.h"
 #include "platform/gtk/cairo_ptr.h"
 #include "platform/gtk/window_frame.h"
 

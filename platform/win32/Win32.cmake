@@ -17,7 +17,7 @@ enable_language(RC)
 add_executable(velumo WIN32 platform/win32/main.cc platform/win32/velumo.rc
                ${PROJECT_BINARY_DIR}/generated/assets.cc)
 target_include_directories(velumo PRIVATE ${PROJECT_BINARY_DIR} ${PROJECT_SOURCE_DIR}/assets)
-target_link_libraries(velumo PRIVATE velumo_widget velumo_win32)
+target_link_libraries(velumo PRIVATE velumo_settings velumo_win32)
 target_link_options(velumo PRIVATE -municode)
 set_source_files_properties(platform/win32/velumo.rc PROPERTIES OBJECT_DEPENDS ${PROJECT_SOURCE_DIR}/assets/velumo.ico)
 add_dependencies(velumo velumo_pictures)

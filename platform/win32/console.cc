@@ -25,15 +25,16 @@ bool attach_console() {
   return true;
 }
 
-void say(const Start& start, bool console) {
+void say(const StartText& start, bool console) {
   if (console) {
-    std::fputs(start.out.c_str(), stdout);
-    std::fputs(start.err.c_str(), stderr);
+    std::fwrite(start.out.data(), 1, start.out.size(), stdout);
+    std::fwrite(start.err.data(), 1, start.err.size(), stderr);
     std::fflush(stdout);
     std::fflush(stderr);
-  } else if (!start.run && !(start.out + start.err).empty()) {
-    MessageBoxW(nullptr, to_wide(start.out + start.err).c_str(), L"Velumo",
-                MB_OK | (start.status == 0 ? MB_ICONINFORMATION : MB_ICONERROR));
+  } else if (!start.runs && !(start.out.empty() && start.err.empty())) {
+    const Text text = Text(start.out) + Text(start.err);
+    MessageBoxW(nullptr, to_wide(text).c_str(), L"Velumo",
+                MB_OK | (start.failed ? MB_ICONERROR : MB_ICONINFORMATION));
   }
 }
 

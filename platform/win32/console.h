@@ -2,7 +2,7 @@
 // with, else the console of the program that started it, else a message box.
 #pragma once
 
-#include "widget/settings.h"
+#include "platform/text.h"
 
 namespace velumo::win32 {
 
@@ -10,8 +10,16 @@ namespace velumo::win32 {
 /// without handles of its own; false when neither leads anywhere.
 bool attach_console();
 
+/// What start-up has to say, and whether Velumo goes on to open its window.
+struct StartText {
+  TextView out;     ///< for stdout
+  TextView err;     ///< for stderr
+  bool runs;        ///< whether the window opens next
+  bool failed;      ///< whether Velumo ends with a failure status
+};
+
 /// Writes what start-up has to say to stdout and stderr; with no console,
 /// shows it in a message box when Velumo ends without opening its window.
-void say(const Start& start, bool console);
+void say(const StartText& start, bool console);
 
 }  // namespace velumo::win32

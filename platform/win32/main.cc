@@ -9,13 +9,14 @@
 
 #include "assets/assets.h"
 #include "generated/build_config.h"
-#include "platform/report.h"
+#include "platform/rules/report.h"
 #include "platform/win32/console.h"
 #include "platform/win32/program_setup.h"
 #include "platform/win32/single_instance.h"
 #include "platform/win32/win32_session.h"
 #include "platform/win32/win32_user32.h"
 #include "platform/win32/win32_widget_host.h"
+#include "settings/start_plan.h"
 #include "widget/form1.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -26,10 +27,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const velumo::Start start = velumo::plan_start(
       views, session, {velumo::Text(velumo::kWeatherHost), velumo::Text(velumo::kRadioHost)},
       velumo::kVersion);
-  velumo::win32::say(start, console);
+  velumo::win32::say({start.out, start.err, start.run, start.status != 0}, console);
   if (!start.run) return start.status;
   const velumo::win32::InstanceMutex instance;
-  if (!instance.held()) return velumo::win32::hand_over(std::chrono::seconds(5));
+  if (!instance.held()) return velumo::win32::hand_over(velumo::second_start(), std::chrono::seconds(5));
   velumo::win32::set_up_program();
   if (FAILED(OleInitialize(nullptr))) {
     velumo::report("cannot start COM");

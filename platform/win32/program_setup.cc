@@ -1,7 +1,7 @@
 #include "platform/win32/program_setup.h"
 
 #include "platform/error.h"
-#include "platform/report.h"
+#include "platform/rules/report.h"
 #include "platform/win32/wide_text.h"
 
 #include <ctime>

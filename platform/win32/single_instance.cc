@@ -5,8 +5,6 @@
 #include <cstdio>
 
 #include "platform/win32/wide_text.h"
-#include "widget/layout.h"
-#include "widget/settings.h"
 
 namespace velumo::win32 {
 namespace {
@@ -36,8 +34,8 @@ InstanceMutex::~InstanceMutex() {
   if (handle_) CloseHandle(handle_);
 }
 
-int hand_over(std::chrono::milliseconds timeout) {
-  const std::wstring caption = to_wide(kForm1Layout.caption);
+int hand_over(const SecondStart& texts, std::chrono::milliseconds timeout) {
+  const std::wstring caption = to_wide(texts.caption);
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   HWND window = nullptr;
   while (!window && std::chrono::steady_clock::now() < deadline) {
@@ -45,7 +43,7 @@ int hand_over(std::chrono::milliseconds timeout) {
     if (!window) Sleep(50);  // the first Velumo is still opening its window
   }
   if (window) bring_to_front(window);
-  std::printf("%s\n", Text(window ? kAlreadyRunning : kAlreadyRunningNoWindow).c_str());
+  std::printf("%s\n", (window ? texts.raised : texts.no_window).c_str());
   std::fflush(stdout);
   return 0;
 }

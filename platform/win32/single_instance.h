@@ -7,6 +7,8 @@
 
 #include <chrono>
 
+#include "platform/session.h"
+
 namespace velumo::win32 {
 
 /// The mutex that marks the session's running Velumo.
@@ -31,9 +33,10 @@ class InstanceMutex {
   bool held_ = true;
 };
 
-/// Brings the running Velumo's window to the front, waiting up to `timeout`
-/// for it to show up (it may be starting); says so on stdout and returns 0,
-/// the status of the start that found Velumo running.
-int hand_over(std::chrono::milliseconds timeout);
+/// Brings the running Velumo's window, captioned as `texts` say, to the
+/// front, waiting up to `timeout` for it to show up (it may be starting);
+/// says so on stdout in the words of `texts` and returns 0, the status of
+/// the start that found Velumo running.
+int hand_over(const SecondStart& texts, std::chrono::milliseconds timeout);
 
 }  // namespace velumo::win32

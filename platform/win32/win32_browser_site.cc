@@ -10,9 +10,9 @@
 #include <array>
 
 #include "platform/error.h"
-#include "platform/event_boundary.h"
-#include "platform/report.h"
-#include "platform/url_policy.h"
+#include "platform/rules/event_boundary.h"
+#include "platform/rules/report.h"
+#include "platform/rules/url_policy.h"
 #include "platform/win32/wide_text.h"
 
 namespace velumo::win32 {

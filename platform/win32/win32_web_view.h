@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/load_retry.h"
+#include "platform/rules/load_retry.h"
 #include "platform/web_view.h"
 #include "platform/win32/com_ptr.h"
 

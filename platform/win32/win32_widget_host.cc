@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/event_boundary.h"
-#include "platform/jpeg_check.h"
+#include "platform/rules/event_boundary.h"
+#include "platform/rules/jpeg_check.h"
 #include "platform/win32/wide_text.h"
 
 namespace velumo::win32 {

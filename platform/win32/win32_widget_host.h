@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/view_registry.h"
+#include "platform/rules/view_registry.h"
 #include "platform/widget_host.h"
 #include "platform/win32/win32_web_view.h"
 

@@ -1,6 +1,6 @@
-#include "platform/event_boundary.h"
+#include "platform/rules/event_boundary.h"
 
-#include "platform/report.h"
+#include "platform/rules/report.h"
 
 namespace velumo {
 

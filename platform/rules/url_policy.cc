@@ -1,4 +1,4 @@
-#include "platform/url_policy.h"
+#include "platform/rules/url_policy.h"
 
 #include <algorithm>
 

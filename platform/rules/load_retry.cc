@@ -1,4 +1,4 @@
-#include "platform/load_retry.h"
+#include "platform/rules/load_retry.h"
 
 #include <utility>
 

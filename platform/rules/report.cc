@@ -1,4 +1,4 @@
-#include "platform/report.h"
+#include "platform/rules/report.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "platform/colour_key_bands.h"
+#include "platform/rules/colour_key_bands.h"
 
 #include <algorithm>
 #include <cstring>

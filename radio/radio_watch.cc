@@ -1,9 +1,9 @@
-#include "widget/radio_watch.h"
+#include "radio/radio_watch.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/report.h"
+#include "platform/rules/report.h"
 
 namespace velumo {
 namespace {
