@@ -19,10 +19,24 @@ function(velumo_portable target)
   endforeach()
   list(REMOVE_DUPLICATES files)
   list(REMOVE_DUPLICATES dirs)
+  set_property(GLOBAL APPEND PROPERTY VELUMO_PORTABLE_DIRS ${dirs})
   list(JOIN files "," file_list)
   list(JOIN dirs "," dir_list)
   add_custom_command(TARGET ${target} PRE_LINK
     COMMAND ${CMAKE_COMMAND} -DFILES=${file_list} -DHEADER_DIRS=${dir_list} -P ${VELUMO_CHECK_PORTABLE}
     COMMENT "Checking that ${target} stays portable"
     VERBATIM)
+endfunction()
+
+# velumo_check_core_folders(<folder>...): every folder of the portable core
+# that holds sources must belong to a target checked above, so that a new
+# folder cannot slip out of the check. Call it once all targets are made.
+function(velumo_check_core_folders)
+  get_property(checked GLOBAL PROPERTY VELUMO_PORTABLE_DIRS)
+  foreach(folder IN LISTS ARGN)
+    file(GLOB sources ${PROJECT_SOURCE_DIR}/${folder}/*.cc)
+    if(sources AND NOT ${PROJECT_SOURCE_DIR}/${folder} IN_LIST checked)
+      message(FATAL_ERROR "The core folder ${folder}/ belongs to no target that velumo_portable() checks")
+    endif()
+  endforeach()
 endfunction()
