@@ -2,7 +2,7 @@
 
 #include <climits>
 
-#include "weather/json_fields.h"
+#include "weather/forecast_json.h"
 
 namespace velumo::weather {
 namespace {
@@ -51,7 +51,11 @@ std::vector<Day> read_days(JsonFields& fields, const Field& root) {
   return days;
 }
 
-ForecastRead read(const Json& document) {
+bool is_digits(TextView text) { return text.find_first_not_of("0123456789") == TextView::npos; }
+
+}  // namespace
+
+ForecastRead forecast_of(const Json& document) {
   if (document.is_discarded()) return {std::nullopt, "the answer is not JSON as a whole"};
   if (auto error = service_error(document)) return {std::nullopt, *error};
   JsonFields fields;
@@ -67,13 +71,31 @@ ForecastRead read(const Json& document) {
   return {Forecast{*current, std::move(days), *unit, static_cast<int>(*offset), *timezone}, ""};
 }
 
-bool is_digits(TextView text) { return text.find_first_not_of("0123456789") == TextView::npos; }
-
-}  // namespace
+Json answer_of(const Forecast& forecast) {
+  Json daily = {{"time", Json::array()},
+                {"weather_code", Json::array()},
+                {"temperature_2m_max", Json::array()},
+                {"temperature_2m_min", Json::array()}};
+  for (const Day& day : forecast.days) {
+    daily["time"].push_back(day.date);
+    daily["weather_code"].push_back(day.weather_code);
+    daily["temperature_2m_max"].push_back(day.temperature_max);
+    daily["temperature_2m_min"].push_back(day.temperature_min);
+  }
+  return {{"utc_offset_seconds", forecast.utc_offset_seconds},
+          {"timezone", forecast.timezone},
+          {"current_units", {{"temperature_2m", forecast.temperature_unit}}},
+          {"current",
+           {{"time", forecast.current.time},
+            {"temperature_2m", forecast.current.temperature},
+            {"weather_code", forecast.current.weather_code},
+            {"is_day", forecast.current.is_day ? 1 : 0}}},
+          {"daily", std::move(daily)}};
+}
 
 ForecastRead read_forecast(TextView body) {
   try {
-    return read(parse_json(body));
+    return forecast_of(parse_json(body));
   } catch (...) {  // out of memory
     return {std::nullopt, "the answer could not be read"};
   }
