@@ -12,6 +12,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/instance_lock.cc
   platform/gtk/picture_surface.cc
   platform/gtk/tile_painting.cc
+  platform/gtk/tls_words.cc
   platform/gtk/wayland_shape.cc
   platform/gtk/window_frame.cc
   platform/gtk/x11_user32.cc

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/gtk/tls_words.h"
 #include "platform/rules/report.h"
 #include "platform/rules/url_policy.h"
 
@@ -108,23 +109,6 @@ double number_result(JSCValue* value, const std::string& action) {
   double number = jsc_value_to_double(value);
   if (!std::isfinite(number) || number < -1) throw Error(action, "the page answered out of range");
   return number;
-}
-
-// Why the system does not trust a certificate, in words.
-std::string certificate_problem(GTlsCertificateFlags errors) {
-  static constexpr std::pair<GTlsCertificateFlags, const char*> kReasons[] = {
-      {G_TLS_CERTIFICATE_UNKNOWN_CA, "it is signed by an authority the system does not trust"},
-      {G_TLS_CERTIFICATE_BAD_IDENTITY, "it is for another host"},
-      {G_TLS_CERTIFICATE_NOT_ACTIVATED, "it is not valid yet"},
-      {G_TLS_CERTIFICATE_EXPIRED, "it has expired"},
-      {G_TLS_CERTIFICATE_REVOKED, "it has been revoked"},
-      {G_TLS_CERTIFICATE_INSECURE, "its algorithm is insecure"},
-  };
-  std::string why;
-  for (const auto& [flag, reason] : kReasons) {
-    if (errors & flag) why += (why.empty() ? "" : ", ") + std::string(reason);
-  }
-  return "refused its certificate: " + (why.empty() ? std::string("it cannot be checked") : why);
 }
 
 // Turns the engine's feature `identifier` on or off in `settings`; false when
