@@ -2,14 +2,13 @@
 // is the page loaded, an https: page is loaded when its certificate is
 // trusted and refused when it is not, and with the radio off its host hears
 // nothing.
-#include <libsoup/soup.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include "platform/rules/load_retry.h"
+#include "tests/support/https_server.h"
 #include "tests/support/velumo_fixture.h"
 
 namespace velumo {
@@ -47,55 +46,6 @@ TEST_F(VelumoTest, PagesAtAPathOnTheCommandLineAreTheOnesLoaded) {
   EXPECT_EQ(close(), 0);
 }
 
-// An HTTPS server on 127.0.0.1 at a port the system picks, with the
-// certificate and key in `cert` and `key` (PEM files).
-class HttpsServer {
- public:
-  HttpsServer(const std::string& cert, const std::string& key, std::string body)
-      : body_(std::move(body)) {
-    GError* error = nullptr;
-    certificate_.reset(g_tls_certificate_new_from_files(cert.c_str(), key.c_str(), &error));
-    if (!certificate_) throw std::runtime_error(error ? error->message : "no certificate");
-    server_.reset(SOUP_SERVER(
-        g_object_new(SOUP_TYPE_SERVER, "tls-certificate", certificate_.get(), nullptr)));
-    soup_server_add_handler(server_.get(), nullptr, on_request, this, nullptr);
-    glib::GObjectPtr<GInetAddress> loopback(
-        glib::adopt(g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4)));
-    glib::GObjectPtr<GSocketAddress> address(
-        glib::adopt(g_inet_socket_address_new(loopback.get(), 0)));
-    if (!soup_server_listen(server_.get(), address.get(), SOUP_SERVER_LISTEN_HTTPS, &error))
-      throw std::runtime_error(error ? error->message : "cannot listen");
-    GSList* uris = soup_server_get_uris(server_.get());
-    port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
-    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  }
-  ~HttpsServer() { soup_server_disconnect(server_.get()); }
-
-  std::string url(const std::string& path) const {
-    return "https://127.0.0.1:" + std::to_string(port_) + path;
-  }
-  int requests() const { return requests_; }
-
- private:
-  static void on_request(SoupServer*, SoupServerMessage* message, const char*, GHashTable*,
-                         gpointer data) {
-    auto* self = static_cast<HttpsServer*>(data);
-    ++self->requests_;
-    soup_server_message_set_status(message, 200, nullptr);
-    soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY,
-                                     self->body_.data(), self->body_.size());
-  }
-
-  std::string body_;
-  glib::GObjectPtr<GTlsCertificate> certificate_;
-  glib::GObjectPtr<SoupServer> server_;
-  int port_ = 0;
-  int requests_ = 0;
-};
-
-// Runs `command` through the shell; true when it succeeds.
-bool run(const std::string& command) { return std::system((command + " 2>/dev/null").c_str()) == 0; }
-
 // Certificates the test makes for 127.0.0.1: one signed by a test authority
 // of its own (ca.pem), and one signed by itself.
 class HttpsPagesTest : public VelumoTest {
@@ -103,18 +53,7 @@ class HttpsPagesTest : public VelumoTest {
   void SetUp() override {
     VelumoTest::SetUp();
     if (IsSkipped()) return;
-    const std::string d = certs.path().string();
-    ASSERT_TRUE(run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Velumo-test-CA "
-                    "-keyout " + d + "/ca.key -out " + d + "/ca.pem"));
-    ASSERT_TRUE(run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d +
-                    "/site.key -out " + d + "/site.csr"));
-    write(d + "/san.ext", "subjectAltName=IP:127.0.0.1\n");
-    ASSERT_TRUE(run("openssl x509 -req -days 2 -in " + d + "/site.csr -CA " + d + "/ca.pem -CAkey " +
-                    d + "/ca.key -CAcreateserial -extfile " + d + "/san.ext -out " + d +
-                    "/site.pem"));
-    ASSERT_TRUE(run("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
-                    "-addext subjectAltName=IP:127.0.0.1 -keyout " + d + "/self.key -out " + d +
-                    "/self.pem"));
+    ASSERT_NO_THROW(make_test_certificates(certs.path().string()));
     weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
   }
 
