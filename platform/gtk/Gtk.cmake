@@ -1,6 +1,8 @@
-# The Linux port: GTK 3, WebKitGTK and X11, and the local demo site.
+# The Linux port: GTK 3, WebKitGTK, libsoup and X11, and the local demo site.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11 xext xtst)
+# The program's own requests, and the local demo site's server.
+pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
 add_library(velumo_gtk STATIC
   platform/gtk/accessibility_bus.cc
   platform/gtk/colour_key_shape.cc
@@ -11,13 +13,14 @@ add_library(velumo_gtk STATIC
   platform/gtk/gtk_widget_host.cc
   platform/gtk/instance_lock.cc
   platform/gtk/picture_surface.cc
+  platform/gtk/soup_http.cc
   platform/gtk/tile_painting.cc
   platform/gtk/tls_words.cc
   platform/gtk/wayland_shape.cc
   platform/gtk/window_frame.cc
   platform/gtk/x11_user32.cc
   platform/gtk/xdg_session.cc)
-target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK)
+target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK PkgConfig::SOUP)
 
 add_executable(velumo platform/gtk/main.cc ${PROJECT_BINARY_DIR}/generated/assets.cc)
 target_include_directories(velumo PRIVATE ${PROJECT_BINARY_DIR})
@@ -38,7 +41,6 @@ install(PROGRAMS ${PROJECT_BINARY_DIR}/generated/velumo.sh DESTINATION ${CMAKE_I
 install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The local stand-in site for the weather page and the radio.
-pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
 add_library(velumo_demo STATIC demo/content.cc demo/live_stream.cc demo/site.cc)
 target_link_libraries(velumo_demo PUBLIC PkgConfig::SOUP)
 target_include_directories(velumo_demo PUBLIC ${PROJECT_SOURCE_DIR})
