@@ -12,7 +12,8 @@
 // destroyed at any moment, also from inside another request's callback. It
 // does not handle: other methods than GET, request bodies, cookies, or
 // anything the caller would need the response headers for beyond the
-// content type.
+// content type. A chunked body that stops between two chunks, without the
+// last one, counts as whole: libsoup does not tell it from one that ended.
 #pragma once
 
 #include <libsoup/soup.h>
