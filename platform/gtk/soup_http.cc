@@ -7,9 +7,9 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/event_boundary.h"
 #include "platform/gtk/tls_words.h"
-#include "platform/url_policy.h"
+#include "platform/rules/event_boundary.h"
+#include "platform/rules/url_policy.h"
 
 namespace velumo::gtk {
 

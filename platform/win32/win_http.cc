@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "platform/event_boundary.h"
-#include "platform/url_policy.h"
+#include "platform/rules/event_boundary.h"
+#include "platform/rules/url_policy.h"
 #include "platform/win32/wide_text.h"
 
 namespace velumo::win32 {
