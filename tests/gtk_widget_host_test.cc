@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "platform/gtk/display_choice.h"
 #include "platform/gtk/x11_user32.h"
 #include "tests/host_contract.h"
 #include "tests/support/gui_support.h"

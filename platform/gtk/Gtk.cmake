@@ -6,6 +6,7 @@ pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
 add_library(velumo_gtk STATIC
   platform/gtk/accessibility_bus.cc
   platform/gtk/colour_key_shape.cc
+  platform/gtk/display_choice.cc
   platform/gtk/event_loop.cc
   platform/gtk/gtk_picture.cc
   platform/gtk/gtk_user32.cc

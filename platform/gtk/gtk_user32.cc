@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/gtk/wayland_shape.h"
+#include "platform/gtk/display_choice.h"
 #include "platform/gtk/x11_user32.h"
 
 namespace velumo::gtk {

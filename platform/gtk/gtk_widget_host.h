@@ -1,4 +1,5 @@
-// WidgetHost on GTK 3, on a Wayland display or on X11.
+// WidgetHost on GTK 3, on a Wayland display or on X11 (display_choice.h
+// opens it).
 //
 // One GtkWindow whose client area is a GtkFixed: the background colour and
 // the picture views are painted on the fixed's surface, beneath its child
@@ -24,7 +25,6 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,20 +41,9 @@ namespace velumo::gtk {
 
 using namespace velumo::glib;
 
-/// Why no display opened: the displays GDK tried, as "tried Wayland
-/// \"wayland-1\" and X11 (DISPLAY is not set)": those GDK_BACKEND's list
-/// `backends` lets it try (all with none), each with the value `variable`
-/// gives for its variable.
-std::string displays_tried(const char* backends,
-                           const std::function<const char*(const char*)>& variable);
-
 class GtkWidgetHost : public WidgetHost {
  public:
-  /// Opens a display through GDK: Wayland, else X11, or as GDK_BACKEND
-  /// says. Prints one line naming what it tried and returns false when none
-  /// opens. On Wayland says once that the pointer is not moved.
-  static bool init_toolkit();
-
+  /// Call once a display is open (open_display()).
   GtkWidgetHost();
   ~GtkWidgetHost() override;
   GtkWidgetHost(const GtkWidgetHost&) = delete;

@@ -11,6 +11,7 @@
 #include "assets/assets.h"
 #include "generated/build_config.h"
 #include "platform/gtk/accessibility_bus.h"
+#include "platform/gtk/display_choice.h"
 #include "platform/gtk/gtk_user32.h"
 #include "platform/gtk/gtk_widget_host.h"
 #include "platform/gtk/instance_lock.h"
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
   g_application_set_default(application.get());
   velumo::gtk::paint_on_the_cpu_without_a_gpu();
   velumo::gtk::leave_out_an_unreachable_accessibility_bus();
-  if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
+  if (!velumo::gtk::open_display()) return 1;
   const velumo::gtk::InstanceLock instance;
   if (!instance.held()) return velumo::gtk::hand_over(instance, velumo::second_start(), std::chrono::seconds(5));
   try {

@@ -1,7 +1,5 @@
 #include "platform/gtk/wayland_shape.h"
 
-#include <gdk/gdkwayland.h>
-
 #include "platform/rules/event_boundary.h"
 #include "platform/gtk/cairo_ptr.h"
 #include "platform/gtk/window_frame.h"
@@ -16,8 +14,6 @@ namespace {
 constexpr char kTransparentWindow[] = "window { background-color: transparent; }";
 
 }  // namespace
-
-bool on_wayland() { return GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()); }
 
 WaylandShape::WaylandShape(GtkWindow* window, GtkWidget* client)
     : window_(window), client_(client) {

@@ -23,9 +23,6 @@
 
 namespace velumo::gtk {
 
-/// Whether GDK opened a Wayland display.
-bool on_wayland();
-
 class WaylandShape : public ShapeApplier {
  public:
   /// `window` is the top-level window, `client` the widget that fills its

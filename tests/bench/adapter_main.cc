@@ -6,13 +6,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/gtk/display_choice.h"
 #include "platform/gtk/gtk_widget_host.h"
 #include "tests/bench/summary.h"
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-  if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
+  if (!velumo::gtk::open_display()) return 1;
   velumo::bench::Summary summary;
   if (const int scale = velumo::gtk::GtkWidgetHost::scale(); scale != 1)
     summary.set_name_suffix("@scale" + std::to_string(scale));

@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 
-#include "platform/gtk/gtk_widget_host.h"
+#include "platform/gtk/display_choice.h"
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   // These tests look at the window through X: on X11 also in a Wayland session.
   setenv("GDK_BACKEND", "x11", 1);
-  if (!velumo::gtk::GtkWidgetHost::init_toolkit()) return 1;
+  if (!velumo::gtk::open_display()) return 1;
   return RUN_ALL_TESTS();
 }

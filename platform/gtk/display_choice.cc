@@ -1,0 +1,87 @@
+#include "platform/gtk/display_choice.h"
+
+#include <X11/extensions/XTest.h>
+#include <gdk/gdkwayland.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+namespace velumo::gtk {
+namespace {
+
+// The displays GDK may open, in the order it tries them.
+struct DisplayKind {
+  const char* backend;  // GDK's name
+  const char* name;     // the user's
+  const char* variable;
+  const char* otherwise;  // what GDK opens when the variable is not set
+};
+constexpr DisplayKind kDisplayKinds[] = {
+    {"wayland", "Wayland", "WAYLAND_DISPLAY", "wayland-0"},
+    {"x11", "X11", "DISPLAY", nullptr},
+};
+
+// Whether GDK_BACKEND's list `backends` (or its absence) lets GDK try `backend`.
+bool tries(const char* backends, std::string_view backend) {
+  if (!backends) return true;
+  std::string_view rest = backends;
+  while (!rest.empty()) {
+    const std::size_t comma = rest.find(',');
+    const std::string_view item = rest.substr(0, comma);
+    if (item == "*" || item == backend) return true;
+    rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string displays_tried(const char* backends,
+                           const std::function<const char*(const char*)>& variable) {
+  std::string tried;
+  for (const DisplayKind& kind : kDisplayKinds) {
+    if (!tries(backends, kind.backend)) continue;
+    const char* value = variable(kind.variable);
+    if (!tried.empty()) tried += " and ";
+    tried += kind.name;
+    if (value && *value) {
+      tried += std::string(" \"") + value + "\"";
+    } else {
+      tried += kind.otherwise ? std::string(" \"") + kind.otherwise + "\" (" : std::string(" (");
+      tried += std::string(kind.variable) + " is not set)";
+    }
+  }
+  if (tried.empty())
+    return std::string("GDK_BACKEND \"") + backends + "\" names neither Wayland nor X11";
+  return "tried " + tried;
+}
+
+bool on_wayland() { return GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()); }
+
+bool open_display() {
+  gdk_set_allowed_backends("wayland,x11");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    const std::string tried = displays_tried(std::getenv("GDK_BACKEND"),
+                                             [](const char* name) { return std::getenv(name); });
+    std::fprintf(stderr, "velumo: cannot open a display: %s\n", tried.c_str());
+    return false;
+  }
+  if (on_wayland()) {
+    std::fprintf(stderr,
+                 "velumo: moving the pointer: this Wayland desktop lets no program move it; "
+                 "the pointer stays where the user puts it\n");
+    return true;
+  }
+  int event_base = 0, error_base = 0, major = 0, minor = 0;
+  if (!XTestQueryExtension(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), &event_base,
+                           &error_base, &major, &minor)) {
+    std::fprintf(stderr,
+                 "velumo: the X server has no XTEST extension: the pointer stays where it is\n");
+  }
+  return true;
+}
+
+}  // namespace velumo::gtk
