@@ -3,7 +3,6 @@
 #include <gdk/gdkx.h>
 #include <glib-unix.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <utility>
@@ -47,9 +46,7 @@ GtkWidgetHost::~GtkWidgetHost() {
   if (settle_source_) g_source_remove(settle_source_);
   if (views_source_) g_source_remove(views_source_);
   shape_.reset();
-  for (auto& timer : timers_) {
-    if (timer->source) g_source_remove(timer->source);
-  }
+  timers_.stop_all();
   connections_.clear();
   if (fixed_) stop_painting(fixed_);
   for (auto& [id, field] : text_fields_) field->changed.disconnect();
@@ -152,28 +149,10 @@ WebView& GtkWidgetHost::add_web_view(PixelRect rect, bool shown) {
 
 TimerId GtkWidgetHost::add_timer(std::chrono::milliseconds interval,
                                  std::function<void()> on_tick) {
-  auto timer = std::make_unique<Timer>();
-  timer->host = this;
-  timer->on_tick = std::move(on_tick);
-  timer->source = g_timeout_add(static_cast<guint>(std::max<std::int64_t>(interval.count(), 1)),
-                                on_timer, timer.get());
-  timers_.push_back(std::move(timer));
-  return TimerId{static_cast<int>(timers_.size() - 1)};
+  return timers_.add(interval, std::move(on_tick));
 }
 
-gboolean GtkWidgetHost::on_timer(gpointer data) {
-  auto* timer = static_cast<Timer*>(data);
-  if (timer->host->loop_.closing()) return G_SOURCE_CONTINUE;
-  run_guarded([&] { timer->on_tick(); });
-  return G_SOURCE_CONTINUE;
-}
-
-void GtkWidgetHost::stop_timer(TimerId id) {
-  auto index = static_cast<std::size_t>(id);
-  if (index >= timers_.size()) throw Error("switching off a timer", "there is no such timer");
-  Timer& timer = *timers_[index];
-  if (timer.source) g_source_remove(std::exchange(timer.source, 0));
-}
+void GtkWidgetHost::stop_timer(TimerId id) { timers_.stop(id); }
 
 int GtkWidgetHost::run(std::function<void()> load) {
   require_window();
