@@ -9,6 +9,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/display_choice.cc
   platform/gtk/event_loop.cc
   platform/gtk/gtk_picture.cc
+  platform/gtk/gtk_text_field.cc
   platform/gtk/gtk_timers.cc
   platform/gtk/gtk_user32.cc
   platform/gtk/gtk_web_view.cc

@@ -14,21 +14,6 @@
 #include "platform/gtk/window_frame.h"
 
 namespace velumo::gtk {
-namespace {
-
-// The entry shows the start of the text only; the host keeps it whole.
-constexpr std::size_t kMostShownTextBytes = 4096;
-
-// The start of `text`, cut at a character boundary.
-std::string shown_part(TextView text) {
-  if (text.size() <= kMostShownTextBytes) return std::string(text);
-  std::size_t end = kMostShownTextBytes;
-  while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return std::string(text.substr(0, end));
-}
-
-}  // namespace
-
 GtkWidgetHost::GtkWidgetHost() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     signal_sources_.push_back(g_unix_signal_add(
@@ -49,7 +34,7 @@ GtkWidgetHost::~GtkWidgetHost() {
   timers_.stop_all();
   connections_.clear();
   if (fixed_) stop_painting(fixed_);
-  for (auto& [id, field] : text_fields_) field->changed.disconnect();
+  for (auto& [id, field] : text_fields_) field->detach();
   shown_views_.clear();
   web_views_.clear();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
@@ -116,14 +101,10 @@ ViewId GtkWidgetHost::add_picture_view(int left, int top, std::unique_ptr<Pictur
 
 ViewId GtkWidgetHost::add_text_field(PixelRect rect, bool shown, TextView text) {
   require_window();
-  auto field = std::make_unique<TextField>();
-  field->entry = gtk_entry_new();
-  gtk_entry_set_width_chars(GTK_ENTRY(field->entry), 1);
-  gtk_widget_set_size_request(field->entry, rect.width, rect.height);
-  gtk_fixed_put(GTK_FIXED(fixed_), field->entry, rect.left, rect.top);
-  gtk_widget_set_no_show_all(field->entry, !shown);
-  field->changed =
-      SignalConnection(field->entry, "changed", G_CALLBACK(on_entry_changed), field.get());
+  auto field = std::make_unique<GtkTextField>();
+  gtk_widget_set_size_request(field->widget(), rect.width, rect.height);
+  gtk_fixed_put(GTK_FIXED(fixed_), field->widget(), rect.left, rect.top);
+  gtk_widget_set_no_show_all(field->widget(), !shown);
   ViewId id = view_ids_.next();
   text_fields_.add(id, std::move(field));
   set_text(id, text);
@@ -327,22 +308,11 @@ WindowHandle GtkWidgetHost::window_handle() {
 
 // ---- text fields ----
 
-void GtkWidgetHost::on_entry_changed(GtkEditable* editable, gpointer data) {
-  auto* field = static_cast<TextField*>(data);
-  if (field->setting) return;
-  // The user typed: the field holds what shows.
-  run_guarded([&] { field->text = gtk_entry_get_text(GTK_ENTRY(editable)); });
-}
-
 void GtkWidgetHost::set_text(ViewId id, TextView text) {
-  TextField& field = *text_fields_.at(id, "writing a text field");
-  field.text = Text(text);
-  field.setting = true;
-  gtk_entry_set_text(GTK_ENTRY(field.entry), shown_part(text).c_str());
-  field.setting = false;
+  text_fields_.at(id, "writing a text field")->set(text);
 }
 
-Text GtkWidgetHost::text(ViewId id) { return text_fields_.at(id, "reading a text field")->text; }
+Text GtkWidgetHost::text(ViewId id) { return text_fields_.at(id, "reading a text field")->text(); }
 
 // ---- pictures ----
 

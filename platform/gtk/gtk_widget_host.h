@@ -4,9 +4,10 @@
 // One GtkWindow whose client area is a GtkFixed: the background colour and
 // the picture views are painted on the fixed's surface, beneath its child
 // widgets (web views and text fields). Pictures come from gtk_picture.h,
-// timers from gtk_timers.h, the colour key's shape from colour_key_shape.h
-// (on Wayland applied by wayland_shape.h); the user32 calls are done by
-// make_user32()'s choice (gtk_user32.h).
+// text fields from gtk_text_field.h, timers from gtk_timers.h, the colour
+// key's shape from colour_key_shape.h (on Wayland applied by
+// wayland_shape.h); the user32 calls are done by make_user32()'s choice
+// (gtk_user32.h).
 //
 // It handles: one window, any number of child views, timers that may be
 // switched off from their own tick, waits that sleep instead of spinning,
@@ -33,6 +34,7 @@
 #include "platform/gtk/colour_key_shape.h"
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/gtk_picture.h"
+#include "platform/gtk/gtk_text_field.h"
 #include "platform/gtk/gtk_timers.h"
 #include "platform/gtk/gtk_web_view.h"
 #include "platform/rules/view_registry.h"
@@ -97,12 +99,6 @@ class GtkWidgetHost : public WidgetHost {
     std::unique_ptr<PixbufPicture> picture;
     std::weak_ptr<DecodedPixels> settled;  // what the window was last asked to draw
   };
-  struct TextField {
-    GtkWidget* entry;
-    Text text;  // whole, beyond what the entry can hold
-    bool setting = false;
-    SignalConnection changed;
-  };
 
   void require_window() const;
   void place_window();
@@ -115,7 +111,6 @@ class GtkWidgetHost : public WidgetHost {
   static void on_paint(GtkWidget* widget, cairo_t* cairo, void* self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
-  static void on_entry_changed(GtkEditable* editable, gpointer field);
   static gboolean on_start_views(gpointer self);
 
   // How long the views wait for the window's first frame, at most: a window
@@ -142,7 +137,7 @@ class GtkWidgetHost : public WidgetHost {
   guint views_source_ = 0;               // starts the views held for the first frame
   bool start_views_after_paint_ = false;  // the first frame has not been drawn yet
   bool said_out_of_memory_ = false;  // a picture could not be shown
-  ViewRegistry<std::unique_ptr<TextField>> text_fields_{"text field"};
+  ViewRegistry<std::unique_ptr<GtkTextField>> text_fields_{"text field"};
   GtkTimers timers_{loop_};
 
   GdkRGBA background_{1, 1, 1, 1};
