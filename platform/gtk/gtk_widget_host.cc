@@ -14,6 +14,7 @@
 #include "platform/gtk/window_frame.h"
 
 namespace velumo::gtk {
+
 GtkWidgetHost::GtkWidgetHost() {
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     signal_sources_.push_back(g_unix_signal_add(
@@ -28,14 +29,12 @@ GtkWidgetHost::GtkWidgetHost() {
 
 GtkWidgetHost::~GtkWidgetHost() {
   for (guint source : signal_sources_) g_source_remove(source);
-  if (settle_source_) g_source_remove(settle_source_);
   if (views_source_) g_source_remove(views_source_);
+  client_.reset();  // paints nothing from now on, nor settles pictures
   shape_.reset();
   timers_.stop_all();
   connections_.clear();
-  if (fixed_) stop_painting(fixed_);
   for (auto& [id, field] : text_fields_) field->detach();
-  shown_views_.clear();
   web_views_.clear();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
   // Lets the toolkit finish tearing down, within bounds.
@@ -81,30 +80,29 @@ void GtkWidgetHost::create_window(TextView caption, PixelRect client) {
   }
   gtk_window_set_default_size(window_, client.width, client.height);
 
-  fixed_ = new_client_area(on_paint, this);
-  gtk_container_add(GTK_CONTAINER(window_), fixed_);
-  set_opaque_client(GTK_WIDGET(window_), fixed_);  // see paint()
-  gtk_widget_show(fixed_);
+  client_ = std::make_unique<ClientArea>();
+  GtkWidget* area = client_->widget();
+  gtk_container_add(GTK_CONTAINER(window_), area);
+  set_opaque_client(GTK_WIDGET(window_), area);  // the client area paints every pixel
+  gtk_widget_show(area);
   connections_.emplace_back(window_, "delete-event", G_CALLBACK(on_delete), this);
   connections_.emplace_back(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
   shape_ = std::make_unique<ColourKeyShape>(
-      window_, fixed_, wayland ? std::make_unique<WaylandShape>(window_, fixed_) : nullptr);
+      window_, area, wayland ? std::make_unique<WaylandShape>(window_, area) : nullptr);
+  client_->set_shape(shape_.get());
 }
 
 ViewId GtkWidgetHost::add_picture_view(int left, int top, std::unique_ptr<Picture> picture) {
   require_window();
   ViewId id = view_ids_.next();
-  pictures_.add(id, PictureView{left, top, nullptr, {}});
-  set_picture(id, std::move(picture));
+  client_->add_picture(id, left, top, std::move(picture));
   return id;
 }
 
 ViewId GtkWidgetHost::add_text_field(PixelRect rect, bool shown, TextView text) {
   require_window();
   auto field = std::make_unique<GtkTextField>();
-  gtk_widget_set_size_request(field->widget(), rect.width, rect.height);
-  gtk_fixed_put(GTK_FIXED(fixed_), field->widget(), rect.left, rect.top);
-  gtk_widget_set_no_show_all(field->widget(), !shown);
+  client_->put(field->widget(), rect, shown);
   ViewId id = view_ids_.next();
   text_fields_.add(id, std::move(field));
   set_text(id, text);
@@ -116,14 +114,7 @@ WebView& GtkWidgetHost::add_web_view(PixelRect rect, bool shown) {
   GtkWebView* related = web_views_.empty() ? nullptr : web_views_.front().get();
   // The engine's widget is placed when the view is made: at once when asked
   // for, else once the window has shown itself (see run()).
-  auto place = [this, rect, shown](GtkWidget* widget) {
-    gtk_widget_set_size_request(widget, rect.width, rect.height);
-    gtk_fixed_put(GTK_FIXED(fixed_), widget, rect.left, rect.top);
-    gtk_widget_set_no_show_all(widget, !shown);
-    if (!shown) return;
-    shown_views_.push_back(widget);
-    gtk_widget_show(widget);
-  };
+  auto place = [this, rect, shown](GtkWidget* widget) { client_->put_page(widget, rect, shown); };
   web_views_.push_back(std::make_unique<GtkWebView>(loop_, engine_, related, shown, place));
   return *web_views_.back();
 }
@@ -146,7 +137,11 @@ int GtkWidgetHost::run(std::function<void()> load) {
   show();
   if (!engine_.started() && !web_views_.empty()) {
     views_source_ = g_timeout_add(kLongestFirstFrameMs, on_start_views, this);
-    start_views_after_paint_ = true;
+    client_->on_next_paint([this] {
+      // Once this frame is done: idles of this priority wait for the redraw.
+      g_source_remove(views_source_);
+      views_source_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_start_views, this, nullptr);
+    });
   }
   const int status = loop_.run();
   gtk_widget_hide(GTK_WIDGET(window_));
@@ -156,7 +151,7 @@ int GtkWidgetHost::run(std::function<void()> load) {
 gboolean GtkWidgetHost::on_start_views(gpointer self) {
   auto* host = static_cast<GtkWidgetHost*>(self);
   host->views_source_ = 0;
-  host->start_views_after_paint_ = false;
+  host->client_->on_next_paint(nullptr);
   if (host->loop_.closing()) return G_SOURCE_REMOVE;
   // What the first frame drew reaches the display before the engine starts.
   gdk_display_flush(gdk_display_get_default());
@@ -186,7 +181,7 @@ void GtkWidgetHost::place_window() {
   gtk_widget_get_preferred_size(window, nullptr, &natural);
   GtkAllocation allocation{0, 0, natural.width, natural.height};
   gtk_widget_size_allocate(window, &allocation);
-  const cairo_rectangle_int_t client = client_place(window, fixed_);
+  const cairo_rectangle_int_t client = client_place(window, client_->widget());
   gtk_window_move(window_, place_->first - client.x, place_->second - client.y);
 }
 
@@ -199,91 +194,16 @@ gboolean GtkWidgetHost::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 
 void GtkWidgetHost::process_pending_events() { loop_.process_pending_events(); }
 
-// ---- painting and the colour key ----
-
-void GtkWidgetHost::on_paint(GtkWidget* widget, cairo_t* cairo, void* self) {
-  run_guarded([&] { static_cast<GtkWidgetHost*>(self)->paint(widget, cairo); });
-}
-
-void GtkWidgetHost::paint(GtkWidget* widget, cairo_t* cairo) {
-  if (start_views_after_paint_ && !shape_->rendering()) {
-    // Once this frame is done: idles of this priority wait for the redraw.
-    start_views_after_paint_ = false;
-    g_source_remove(views_source_);
-    views_source_ = g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, on_start_views, this, nullptr);
-  }
-  // What is drawn: the extents of the clip, in whole units. A moving page
-  // redraws its whole view on every frame, so they cover no more of it
-  // than the clip's rectangles would, and cost less to learn.
-  GdkRectangle drawn{};
-  if (!gdk_cairo_get_clip_rectangle(cairo, &drawn)) return;  // nothing is drawn
-  // The views are drawn next, within the same clip: the key is found again
-  // where they will have drawn. (Watching their own draws instead would
-  // cost a second signal emission with handlers for every frame of a page.)
-  shape_->views_drew(drawn, shown_views_);
-  // Every pixel of the client area is painted opaque, with the background
-  // colour or an opaque picture: the window draws nothing of its own beneath
-  // (new_window()), nor does the colour key's offscreen drawing clear first.
-  // A page that keeps moving redraws only its own part, which mostly lies
-  // on the backdrop: the background is painted where it can show.
-  if (shape_->rendering() || !covered_by_a_picture(widget, drawn)) {
-    gdk_cairo_set_source_rgba(cairo, &background_);
-    cairo_set_operator(cairo, CAIRO_OPERATOR_SOURCE);
-    cairo_paint(cairo);
-    cairo_set_operator(cairo, CAIRO_OPERATOR_OVER);
-  }
-  bool dropped = false;
-  for (const auto& [id, view] : pictures_) {
-    if (!view.picture) continue;
-    DecodedPixels& pixels = *view.picture->pixels();
-    if (shape_->rendering()) {
-      paint_picture_key(cairo, pixels, view.left, view.top, *shape_->key());
-      continue;
-    }
-    cairo_surface_t* picture = pixels.surface(gtk_widget_get_window(widget));
-    if (!picture) {
-      dropped = true;  // the background shows where it would be
-      continue;
-    }
-    // The picture's pixels are the layout's units: at a desktop scale each
-    // becomes scale x scale device pixels of its colour, sharp as at scale 1.
-    cairo_set_source_surface(cairo, picture, view.left, view.top);
-    cairo_pattern_set_filter(cairo_get_source(cairo), CAIRO_FILTER_NEAREST);
-    cairo_paint(cairo);
-  }
-  if (dropped && !std::exchange(said_out_of_memory_, true))
-    throw Error("showing a picture", "there is not enough memory for it");
-}
-
-bool GtkWidgetHost::covered_by_a_picture(GtkWidget* widget, const GdkRectangle& drawn) {
-  for (const auto& [id, view] : pictures_) {
-    if (!view.picture) continue;
-    DecodedPixels& pixels = *view.picture->pixels();
-    const bool inside = drawn.x >= view.left && drawn.y >= view.top &&
-                        drawn.x + drawn.width <= view.left + pixels.width() &&
-                        drawn.y + drawn.height <= view.top + pixels.height();
-    if (!inside) continue;
-    // Only a picture that will be drawn, and has no see-through pixels.
-    cairo_surface_t* picture = pixels.surface(gtk_widget_get_window(widget));
-    if (picture && cairo_surface_get_content(picture) == CAIRO_CONTENT_COLOR) return true;
-  }
-  return false;
-}
+// ---- the client area's backdrop and the colour key ----
 
 void GtkWidgetHost::on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self) {
-  static_cast<GtkWidgetHost*>(self)->schedule_shape_update();
+  auto* host = static_cast<GtkWidgetHost*>(self);
+  if (host->shape_) host->shape_->schedule();
 }
 
 void GtkWidgetHost::set_background_colour(ColorRef colour) {
   require_window();
-  background_ = GdkRGBA{(colour & 0xFF) / 255.0, ((colour >> 8) & 0xFF) / 255.0,
-                        ((colour >> 16) & 0xFF) / 255.0, 1.0};
-  gtk_widget_queue_draw(fixed_);
-  schedule_shape_update();
-}
-
-void GtkWidgetHost::schedule_shape_update() {
-  if (shape_) shape_->schedule();
+  client_->set_background(colour);
 }
 
 void GtkWidgetHost::set_colour_key(std::optional<ColorRef> key) {
@@ -326,34 +246,9 @@ std::unique_ptr<Picture> GtkWidgetHost::decode_picture(std::span<const std::byte
 }
 
 void GtkWidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
-  auto& current = pictures_.at(id, "showing a picture").picture;
-  auto shown = own_picture<PixbufPicture>(std::move(picture));
-  if (current) replaced_.push_back(std::move(current));
-  current = std::move(shown);
-  // Once the program's code gives the loop back, before the window draws.
-  if (!settle_source_)
-    settle_source_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, on_settle_pictures, this, nullptr);
-}
-
-gboolean GtkWidgetHost::on_settle_pictures(gpointer self) {
-  run_guarded([&] { static_cast<GtkWidgetHost*>(self)->settle_pictures(); });
-  return G_SOURCE_REMOVE;
-}
-
-void GtkWidgetHost::settle_pictures() {
-  settle_source_ = 0;
-  bool changed = false;
-  for (auto& [id, view] : pictures_) {
-    std::shared_ptr<DecodedPixels> pixels = view.picture ? view.picture->pixels() : nullptr;
-    if (view.settled.lock() == pixels) continue;  // held until replaced_ is cleared below
-    view.settled = pixels;
-    changed = true;
-  }
-  replaced_.clear();
-  if (!changed) return;  // the same files again: nothing on screen changes
-  said_out_of_memory_ = false;
-  gtk_widget_queue_draw(fixed_);
-  schedule_shape_update();
+  // Without a window there are no picture views either.
+  if (!client_) throw Error("showing a picture", "there is no such picture view");
+  client_->set_picture(id, std::move(picture));
 }
 
 Text GtkWidgetHost::program_directory() {

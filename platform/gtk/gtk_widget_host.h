@@ -1,13 +1,12 @@
 // WidgetHost on GTK 3, on a Wayland display or on X11 (display_choice.h
 // opens it).
 //
-// One GtkWindow whose client area is a GtkFixed: the background colour and
-// the picture views are painted on the fixed's surface, beneath its child
-// widgets (web views and text fields). Pictures come from gtk_picture.h,
-// text fields from gtk_text_field.h, timers from gtk_timers.h, the colour
-// key's shape from colour_key_shape.h (on Wayland applied by
-// wayland_shape.h); the user32 calls are done by make_user32()'s choice
-// (gtk_user32.h).
+// One GtkWindow whose client area (client_area.h) holds the views (web views
+// and text fields) and paints the background colour and the picture views
+// beneath them. Pictures come from gtk_picture.h, text fields from
+// gtk_text_field.h, timers from gtk_timers.h, the colour key's shape from
+// colour_key_shape.h (on Wayland applied by wayland_shape.h); the user32
+// calls are done by make_user32()'s choice (gtk_user32.h).
 //
 // It handles: one window, any number of child views, timers that may be
 // switched off from their own tick, waits that sleep instead of spinning,
@@ -30,7 +29,7 @@
 #include <vector>
 
 #include "platform/glib/glib_ptr.h"
-#include "platform/gtk/cairo_ptr.h"
+#include "platform/gtk/client_area.h"
 #include "platform/gtk/colour_key_shape.h"
 #include "platform/gtk/event_loop.h"
 #include "platform/gtk/gtk_picture.h"
@@ -93,22 +92,8 @@ class GtkWidgetHost : public WidgetHost {
   Text program_directory() override;
 
  private:
-  struct PictureView {
-    int left;
-    int top;
-    std::unique_ptr<PixbufPicture> picture;
-    std::weak_ptr<DecodedPixels> settled;  // what the window was last asked to draw
-  };
-
   void require_window() const;
   void place_window();
-  void schedule_shape_update();
-  void settle_pictures();
-  static gboolean on_settle_pictures(gpointer self);
-  void paint(GtkWidget* widget, cairo_t* cairo);
-  /// Whether all of `drawn` (the client area's units) lies on one opaque picture.
-  bool covered_by_a_picture(GtkWidget* widget, const GdkRectangle& drawn);
-  static void on_paint(GtkWidget* widget, cairo_t* cairo, void* self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_size_allocate(GtkWidget*, GdkRectangle*, gpointer self);
   static gboolean on_start_views(gpointer self);
@@ -120,27 +105,16 @@ class GtkWidgetHost : public WidgetHost {
   EventLoop loop_;
   WebEngine engine_;
   GtkWindow* window_ = nullptr;
-  GtkWidget* fixed_ = nullptr;
+  std::unique_ptr<ClientArea> client_;
   std::optional<std::pair<int, int>> place_;  // the client area's, on X11
   std::vector<SignalConnection> connections_;
   std::vector<std::unique_ptr<GtkWebView>> web_views_;
-  std::vector<GtkWidget*> shown_views_;  // the engine's widgets of the shown views, once made
   ViewIds view_ids_;
-  ViewRegistry<PictureView> pictures_{"picture view"};
   PictureFiles picture_files_;
-  // Pictures replaced since the program's code last gave the loop back, and
-  // the source that lets them go then. Until it does, a file shown again
-  // shares their pixels: a run that replaces a picture a few times and ends
-  // where it began decodes and draws nothing.
-  std::vector<std::unique_ptr<PixbufPicture>> replaced_;
-  guint settle_source_ = 0;
-  guint views_source_ = 0;               // starts the views held for the first frame
-  bool start_views_after_paint_ = false;  // the first frame has not been drawn yet
-  bool said_out_of_memory_ = false;  // a picture could not be shown
+  guint views_source_ = 0;  // starts the views held for the first frame
   ViewRegistry<std::unique_ptr<GtkTextField>> text_fields_{"text field"};
   GtkTimers timers_{loop_};
 
-  GdkRGBA background_{1, 1, 1, 1};
   std::unique_ptr<ColourKeyShape> shape_;
   std::vector<guint> signal_sources_;
 };
