@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/event_boundary.h"
+#include "platform/rules/event_boundary.h"
 #include "platform/gtk/window_frame.h"
 
 namespace velumo::gtk {

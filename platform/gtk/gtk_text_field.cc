@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string>
 
-#include "platform/event_boundary.h"
+#include "platform/rules/event_boundary.h"
 
 namespace velumo::gtk {
 namespace {

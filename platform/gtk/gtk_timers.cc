@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "platform/error.h"
-#include "platform/event_boundary.h"
+#include "platform/rules/event_boundary.h"
 
 namespace velumo::gtk {
 
