@@ -8,6 +8,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/client_area.cc
   platform/gtk/colour_key_shape.cc
   platform/gtk/display_choice.cc
+  platform/gtk/engine_context.cc
   platform/gtk/event_loop.cc
   platform/gtk/gtk_picture.cc
   platform/gtk/gtk_text_field.cc
@@ -16,6 +17,10 @@ add_library(velumo_gtk STATIC
   platform/gtk/gtk_web_view.cc
   platform/gtk/gtk_widget_host.cc
   platform/gtk/instance_lock.cc
+  platform/gtk/load_failures.cc
+  platform/gtk/media_watch.cc
+  platform/gtk/navigation_policy.cc
+  platform/gtk/page_reading.cc
   platform/gtk/picture_surface.cc
   platform/gtk/soup_http.cc
   platform/gtk/tile_painting.cc
