@@ -22,6 +22,8 @@ TEST(UrlPolicy, OpensTheWebAndRefusesTheRest) {
       {"about:blank", true},
       {"data:text/html,<p>x</p>", true},
       {"blob:http://host/5f0c-4d", true},
+      {"velumo://weather/", true},  // Velumo's own pages
+      {"Velumo://radio/", true},
       {"file:///C:/Windows/win.ini", false},
       {"FILE://server/share", false},
       {"javascript:alert(1)", false},
@@ -48,6 +50,35 @@ TEST(UrlPolicy, SchemeIsWhatStandsBeforeTheColonInLowerCase) {
   EXPECT_EQ(url_scheme("view-source+x.y:z"), "view-source+x.y");
   EXPECT_EQ(url_scheme("no scheme"), std::nullopt);
   EXPECT_EQ(url_scheme("/path:with-colon"), std::nullopt);
+}
+
+TEST(UrlPolicy, OwnPageNameIsTheHostOfAnAddressOfVelumosOwn) {
+  struct Case {
+    const char* url;
+    std::optional<std::string> name;
+  };
+  const Case cases[] = {
+      {"velumo://weather/", "weather"},
+      {"VELUMO://radio-2/", "radio-2"},  // the scheme in any case
+      {"velumo://weather", std::nullopt},
+      {"velumo://Weather/", std::nullopt},  // a name is in lower case
+      {"velumo:///", std::nullopt},
+      {"velumo:/weather/", std::nullopt},
+      {"velumo://weather/index.html", std::nullopt},
+      {"velumo://weather/?x=1", std::nullopt},
+      {"velumo://weather/#top", std::nullopt},
+      {"velumo://wea ther/", std::nullopt},
+      {"velumo://wea.ther/", std::nullopt},
+      {"velumo://user@weather/", std::nullopt},
+      {"velumo://weather:80/", std::nullopt},
+      {"velumo://%77eather/", std::nullopt},
+      {"velumox://weather/", std::nullopt},
+      {"http://weather/", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(own_page_name(c.url), c.name) << c.url;
+  EXPECT_EQ(own_page_name("velumo://" + std::string(63, 'a') + "/"), std::string(63, 'a'));
+  EXPECT_EQ(own_page_name("velumo://" + std::string(64, 'a') + "/"), std::nullopt);
 }
 
 std::vector<std::string>* logged = nullptr;

@@ -27,4 +27,17 @@ bool navigation_allowed(TextView url) {
   return scheme && std::ranges::find(kAllowedSchemes, TextView(*scheme)) != kAllowedSchemes.end();
 }
 
+std::optional<Text> own_page_name(TextView url) {
+  const std::optional<Text> scheme = url_scheme(url);
+  if (!scheme || *scheme != kOwnScheme) return std::nullopt;
+  TextView rest = url.substr(scheme->size() + 1);
+  if (!rest.starts_with("//") || !rest.ends_with('/')) return std::nullopt;
+  const TextView name = rest.substr(2, rest.size() - 3);
+  if (name.empty() || name.size() > 63) return std::nullopt;
+  for (char c : name) {
+    if (!(c >= 'a' && c <= 'z') && !is_digit(c) && c != '-') return std::nullopt;
+  }
+  return Text(name);
+}
+
 }  // namespace velumo
