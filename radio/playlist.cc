@@ -4,8 +4,8 @@
 #include <map>
 #include <optional>
 
-#include "platform/url_policy.h"
-#include "radio/station_setting.h"
+#include "platform/rules/url_policy.h"
+#include "settings/address_check.h"
 #include "radio/text_tools.h"
 
 namespace velumo {
@@ -126,7 +126,7 @@ Text resolved(TextView reference, TextView base) {
 /// Adds the entry at `address` with `title` to `read` when it is usable.
 void add_entry(PlaylistRead& read, TextView address, TextView title, TextView base) {
   Text absolute = resolved(trimmed(address), base);
-  if (!stream_address_problem(absolute).empty()) return;
+  if (!page_problem(absolute).empty()) return;
   read.entries.push_back({std::move(absolute), one_line(title)});
 }
 
@@ -215,7 +215,7 @@ bool lists_addresses(TextView body) {
   bool found = false;
   for_each_line(body, [&](TextView line) {
     line = trimmed(line);
-    found = !line.starts_with('#') && stream_address_problem(line).empty();
+    found = !line.starts_with('#') && page_problem(line).empty();
     return !found;
   });
   return found;

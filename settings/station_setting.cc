@@ -14,7 +14,7 @@ std::variant<StationSetting, Text> parse_station(TextView value) {
   if (!is_utf8(value)) return Text("is not UTF-8 text");
   const std::size_t separator = value.find("://");
   if (separator == TextView::npos) return StationSetting{StationSetting::Kind::name, Text(value)};
-  const Text problem = stream_address_problem(value);
+  const Text problem = page_problem(value);
   if (problem.empty()) return StationSetting{StationSetting::Kind::address, Text(value)};
   const TextView scheme = value.substr(0, separator);
   if (!scheme.empty() && !equal_nocase(scheme, "http") && !equal_nocase(scheme, "https") &&
@@ -23,9 +23,5 @@ std::variant<StationSetting, Text> parse_station(TextView value) {
   }
   return "the address " + problem;
 }
-
-Text stream_address_problem(TextView url) { return page_problem(url); }
-
-bool is_host_name(TextView name) { return host_check::is_name(name); }
 
 }  // namespace velumo

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "radio/station_setting.h"
+#include "settings/address_check.h"
 #include "radio/text_tools.h"
 
 namespace velumo {
@@ -380,7 +380,7 @@ TEST(ReadPlaylist, AnyBodyGivesUsableEntriesOnly) {
     EXPECT_LE(read.entries.size(), kMaxPlaylistEntries);
     EXPECT_EQ(read.entries.empty() && read.kind != Kind::hls_stream, !read.problem.empty());
     for (const StationEntry& entry : read.entries) {
-      EXPECT_EQ(stream_address_problem(entry.address), "") << entry.address;
+      EXPECT_EQ(page_problem(entry.address), "") << entry.address;
       EXPECT_TRUE(radio_text::is_utf8(entry.title) && !radio_text::has_control(entry.title));
     }
   }
