@@ -59,6 +59,14 @@ class WebView {
   /// nothing when this view cannot tell. The default cannot tell.
   virtual std::optional<PageSound> sound();
 
+  /// Makes `html` the document of Velumo's own page at `address`
+  /// (velumo://NAME/), for this view and every later load of it:
+  /// navigate(address) then shows it, and a reload() shows the newest.
+  /// Replaces what was served there before. Throws velumo::Error when
+  /// `address` is not such an address (platform/url_policy.h's
+  /// own_page_name()).
+  virtual void serve(TextView address, Text html) = 0;
+
   /// Loads `url`, the page that navigate() last asked for, once more, unless
   /// a load of it is already due (a failed load's retry, the reload after
   /// the engine's process ended): one load at a time. A load under way is

@@ -4,16 +4,20 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "demo/content.h"
 #include "platform/error.h"
 #include "platform/gtk/gtk_widget_host.h"
 #include "tests/support/gui_support.h"
 #include "tests/support/process_stats.h"
+#include "tests/support/sound_sink.h"
 #include "tests/support/test_server.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace velumo::gtk {
 namespace {
@@ -295,6 +299,150 @@ TEST_F(GtkWebViewTest, PagesRunInTheEnginesSandbox) {
         << "web process " << pid << " shares our mounts";
   }
   EXPECT_GT(web_processes, 0);
+}
+
+// ---- Velumo's own pages ----
+
+// Whether the root's markup holds `text` within 10 s; a view that holds no
+// page yet does not.
+bool shows_within(WebView& web, const std::string& text) {
+  return pump_until([&] {
+    try {
+      return web.inner_html(0).find(text) != std::string::npos;
+    } catch (const Error&) {
+      return false;
+    }
+  });
+}
+
+// Served as text, with no <meta charset>: only the answer's charset makes the
+// Chinese words come through.
+std::string own_page(const std::string& body) {
+  return "<!DOCTYPE html><html><head><title>own</title></head><body>" + body + "</body></html>";
+}
+
+TEST_F(GtkWebViewTest, OwnPageIsShownAndReadLikeAnyPageAndReloadShowsTheNewest) {
+  const std::string page = own_page("<p>\xe9\x9b\xaa</p>");  // 雪
+  load({.body = page});
+  const std::string over_http = web->inner_html(0);
+
+  web->serve("velumo://weather/", page);
+  web->navigate("velumo://weather/");
+  EXPECT_TRUE(web->busy());
+  ASSERT_TRUE(pump_until([&] { return !web->busy(); })) << "the page did not load";
+  EXPECT_STREQ(webkit_web_view_get_uri(web->view()), "velumo://weather/");
+  const std::size_t count = web->element_count();
+  EXPECT_EQ(web->tag_name(0), "HTML");
+  ASSERT_EQ(web->find_element("HTML", count), 0u);
+  EXPECT_THAT(web->inner_html(0), HasSubstr("<body><p>\xe9\x9b\xaa</p></body>"));
+  EXPECT_EQ(web->inner_html(0), over_http) << "the root's markup as of the same page over HTTP";
+
+  web->serve("velumo://weather/", own_page("<p>\xe6\x99\xb4</p>"));  // 晴
+  EXPECT_THAT(web->inner_html(0), HasSubstr("\xe9\x9b\xaa")) << "shown before the reload";
+  web->reload("velumo://weather/");
+  EXPECT_TRUE(shows_within(*web, "<p>\xe6\x99\xb4</p>")) << web->inner_html(0);
+  EXPECT_THAT(web->inner_html(0), Not(HasSubstr("\xe9\x9b\xaa")));
+}
+
+TEST_F(GtkWebViewTest, OnlyAnAddressOfVelumosOwnCanBeServed) {
+  for (const char* address : {"http://127.0.0.1/", "velumo://Weather/", "velumo://weather",
+                              "velumo://weather/page", "file:///etc/passwd"}) {
+    EXPECT_THROW(web->serve(address, own_page("x")), Error) << address;
+  }
+}
+
+// A name with no page fails like any page that does not load, and is tried
+// again every 3 s: served meanwhile, it shows with no new navigation.
+TEST_F(GtkWebViewTest, UnknownOwnPageFailsAndIsTriedAgain) {
+  ::testing::internal::CaptureStderr();
+  web->navigate("velumo://x/");
+  EXPECT_TRUE(web->busy());
+  const bool idle = pump_until([&] { return !web->busy(); });
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(idle);
+  EXPECT_THAT(err, HasSubstr("velumo: loading velumo://x/: Velumo has no such page; trying again "
+                             "every 3 s\n"));
+  web->serve("velumo://x/", own_page("<p>served late</p>"));
+  EXPECT_TRUE(shows_within(*web, "served late"));
+}
+
+// Our own pages are as far from local files as any web page: a picture from
+// a file on disk stays unloaded while the same picture over HTTP loads, and
+// a fetch of a file is refused.
+TEST_F(GtkWebViewTest, OwnPageReachesNoLocalFile) {
+  velumo::testing::TempDir dir;
+  const auto jpeg = velumo::testing::jpeg_bytes(8, 8, 0x336699);
+  const std::string bytes(reinterpret_cast<const char*>(jpeg.data()), jpeg.size());
+  std::ofstream(dir.file("local.jpg"), std::ios::binary) << bytes;
+  server.serve("/web.jpg", {.content_type = "image/jpeg", .body = bytes});
+  const auto picture = [](const std::string& key, const std::string& src) {
+    return "<img src=\"" + src + "\" onload=\"document.body.dataset." + key +
+           " = 'loaded'\" onerror=\"document.body.dataset." + key + " = 'refused'\">";
+  };
+  web->serve("velumo://weather/", own_page(picture("web", server.url("/web.jpg")) +
+                                           picture("local", "file://" + dir.file("local.jpg")) +
+                                           "<iframe src=\"file:///etc/passwd\"></iframe><script>"
+                                           "fetch('file:///etc/passwd').then(r => r.text()).then("
+                                           "  t => document.body.dataset.read = t.length,"
+                                           "  () => document.body.dataset.read = 'refused');"
+                                           "</script>"));
+  web->navigate("velumo://weather/");
+  EXPECT_TRUE(shows_within(*web, "data-web=\"loaded\"")) << web->inner_html(0);
+  EXPECT_TRUE(shows_within(*web, "data-local=\"refused\"")) << web->inner_html(0);
+  EXPECT_TRUE(shows_within(*web, "data-read=\"refused\"")) << web->inner_html(0);
+  EXPECT_THAT(web->inner_html(0), Not(HasSubstr("root:")));
+  EXPECT_STREQ(webkit_web_view_get_uri(web->view()), "velumo://weather/");
+}
+
+// XDG_RUNTIME_DIR as it was before the test, back when it ends: the sound
+// server's is removed with it.
+class RuntimeDirKept {
+ public:
+  RuntimeDirKept() {
+    if (const char* dir = std::getenv("XDG_RUNTIME_DIR")) dir_ = dir;
+  }
+  ~RuntimeDirKept() {
+    if (dir_)
+      setenv("XDG_RUNTIME_DIR", dir_->c_str(), 1);
+    else
+      unsetenv("XDG_RUNTIME_DIR");
+  }
+
+ private:
+  std::optional<std::string> dir_;
+};
+
+// A hidden view's own page plays a live stream from an HTTP server, heard on
+// a null sink, and the media watch follows it there as on any page.
+class OwnPageSoundTest : public ::testing::Test {
+ protected:
+  OwnPageSoundTest() { host.create_window("Velumo", {98, 97, 832, 691}); }
+
+  RuntimeDirKept runtime_dir;
+  velumo::testing::SoundSink sink;  // before the host: its engine plays into it
+  TestServer server;
+  GtkWidgetHost host;
+};
+
+TEST_F(OwnPageSoundTest, HttpStreamPlaysAndIsHeard) {
+  constexpr double kSound = 0.02, kSilence = 0.001;
+  server.stream("/live.wav", demo::tune_wav(4));
+  WebView& radio = host.add_web_view({0, 0, 1, 1}, false);
+  host.show();
+  radio.serve("velumo://radio/",
+              own_page("<audio src=\"" + server.url("/live.wav") + "\" autoplay></audio>"));
+  radio.navigate("velumo://radio/");
+  EXPECT_TRUE(pump_until([&] { return sink.recent_rms() > kSound; }, 30s))
+      << "not heard; RMS " << sink.recent_rms();
+  EXPECT_EQ(server.live("/live.wav").listeners(), 1u);
+  EXPECT_TRUE(pump_until([&] { return radio.sound() == PageSound::plays; }));
+
+  // The listener's pause, which only the watch inside the page can tell.
+  webkit_web_view_evaluate_javascript(static_cast<GtkWebView&>(radio).view(),
+                                      "document.querySelector('audio').pause();", -1, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+  EXPECT_TRUE(pump_until([&] { return radio.sound() == PageSound::paused; }));
+  EXPECT_TRUE(pump_until([&] { return sink.recent_rms() < kSilence; }));
 }
 
 }  // namespace

@@ -247,6 +247,7 @@ TEST_F(Win32WebViewDocumentTest, RefusesWhatAPageMayNotOpen) {
        false, ""},
       {"BlobAddress", [&] { return control.before_navigate(L"blob:http://h/1", Frame::kChild); },
        false, ""},
+      {"OwnPage", [&] { return control.before_navigate(L"velumo://radio/"); }, false, ""},
       {"LocalFile", [&] { return control.before_navigate(L"file:///C:/Windows/win.ini"); }, true,
        "refused to open file:///C:/Windows/win.ini from a web page"},
       {"LocalFileInAFrame",
@@ -268,6 +269,35 @@ TEST_F(Win32WebViewDocumentTest, RefusesWhatAPageMayNotOpen) {
   }
   EXPECT_EQ(control.unknown_event(DISPID_STATUSTEXTCHANGE), DISP_E_MEMBERNOTFOUND);
   EXPECT_EQ(control.live_objects(), 1) << "only the control itself: every frame was released";
+}
+
+// A page of Velumo's own is navigated to, followed and tried again as any
+// page, and bound through the velumo: protocol while a view that served lives.
+TEST_F(Win32WebViewDocumentTest, OwnPageLoadsAsAnyPageWhileItsViewLives) {
+  const auto binds = [](const wchar_t* url) {
+    ComPtr<IStream> stream;
+    return SUCCEEDED(URLOpenBlockingStreamW(nullptr, url, stream.put(), 0, nullptr));
+  };
+  {
+    Win32WebView web(host.hwnd(), RECT{0, 0, 100, 100}, true);
+    web.serve("velumo://weather/", "<p>\xe9\x9b\xaa</p>");
+    EXPECT_THROW(web.serve("file:///C:/Windows/win.ini", "x"), Error);
+    web.navigate("velumo://weather/");
+    EXPECT_THAT(control.navigations, ElementsAre(L"velumo://weather/"));
+    EXPECT_TRUE(web.busy());
+    EXPECT_TRUE(binds(L"velumo://weather/"));
+    control.document_complete(L"velumo://weather/");
+    EXPECT_FALSE(web.busy());
+
+    web.navigate("velumo://x/");
+    EXPECT_FALSE(binds(L"velumo://x/"));
+    EXPECT_TRUE(control.navigate_error(L"velumo://x/", INET_E_RESOURCE_NOT_FOUND));
+    EXPECT_THAT(lines, ElementsAre("loading velumo://x/: the server or the page was not found "
+                                   "(0x800c0005); trying again every 3 s"));
+    ASSERT_TRUE(pump_until([&] { return control.navigations.size() == 3; }));
+    EXPECT_EQ(control.navigations[2], L"velumo://x/");
+  }
+  EXPECT_FALSE(binds(L"velumo://weather/")) << "served after its view went";
 }
 
 TEST_F(Win32WebViewDocumentTest, NullAddressesInEventsAreEmptyText) {

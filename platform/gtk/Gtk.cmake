@@ -20,6 +20,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/load_failures.cc
   platform/gtk/media_watch.cc
   platform/gtk/navigation_policy.cc
+  platform/gtk/own_pages.cc
   platform/gtk/page_reading.cc
   platform/gtk/picture_surface.cc
   platform/gtk/soup_http.cc

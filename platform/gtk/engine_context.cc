@@ -37,7 +37,7 @@ void configure(WebKitSettings* settings) {
 
 }  // namespace
 
-WebEngine::Parts::Parts()
+WebEngine::Parts::Parts(const OwnPages& own_pages)
     : context(adopt(webkit_web_context_new_ephemeral())),
       settings(adopt(webkit_settings_new())),
       hidden_settings(adopt(webkit_settings_new())) {
@@ -53,10 +53,11 @@ WebEngine::Parts::Parts()
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
   download_started = refuse_downloads(context.get());
+  own_pages.answer_in(context.get());
 }
 
 WebEngine::Parts& WebEngine::parts() {
-  if (!parts_) parts_ = std::make_unique<Parts>();
+  if (!parts_) parts_ = std::make_unique<Parts>(own_pages_);
   return *parts_;
 }
 

@@ -1,6 +1,7 @@
 // The web engine as the views of one window share it: one web process, one
 // ephemeral context (nothing is stored on disk), its sandbox and cache model,
-// and the settings of views on screen and of views never shown.
+// the settings of views on screen and of views never shown, and Velumo's own
+// pages (own_pages.h).
 //
 // Handles only how the engine is set up; what a view may open is
 // navigation_policy's, what it reads is page_reading's.
@@ -11,6 +12,7 @@
 #include <memory>
 
 #include "platform/glib/glib_ptr.h"
+#include "platform/gtk/own_pages.h"
 
 namespace velumo::gtk {
 
@@ -33,10 +35,13 @@ class WebEngine {
   WebKitSettings* hidden_settings() { return parts().hidden_settings.get(); }
   /// Whether the engine has started.
   bool started() const { return parts_ != nullptr; }
+  /// Velumo's own pages, served to every view of the engine; serving one
+  /// does not start the engine.
+  OwnPages& own_pages() { return own_pages_; }
 
  private:
   struct Parts {
-    Parts();
+    explicit Parts(const OwnPages& own_pages);
     GObjectPtr<WebKitWebContext> context;
     GObjectPtr<WebKitSettings> settings;
     GObjectPtr<WebKitSettings> hidden_settings;
@@ -44,6 +49,7 @@ class WebEngine {
   };
   Parts& parts();
 
+  OwnPages own_pages_;
   std::unique_ptr<Parts> parts_;
 };
 

@@ -82,6 +82,10 @@ std::optional<PageSound> GtkWebView::sound() {
   return page_sound(view_.get(), media_ ? &*media_ : nullptr);
 }
 
+void GtkWebView::serve(TextView address, Text html) {
+  engine_.own_pages().serve(address, std::move(html));
+}
+
 std::size_t GtkWebView::element_count() { return reading_.element_count(view_.get()); }
 
 Text GtkWebView::tag_name(std::size_t index) { return reading_.tag_name(view_.get(), index); }

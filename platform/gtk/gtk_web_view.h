@@ -9,6 +9,7 @@
 //   load_failures      the page asked for, kept loading through failed
 //                      loads, refused certificates and the end of its
 //                      web process
+//   own_pages          Velumo's own pages, at velumo://NAME/
 //
 // One load at a time: a page that has loaded is not loaded again by the
 // view, unless the engine's process for it ends or reload() asks.
@@ -67,6 +68,8 @@ class GtkWebView : public WebView {
   std::optional<std::size_t> find_element(TextView tag, std::size_t end) override;
   std::optional<PageSound> sound() override;
   void reload(TextView url) override;
+  /// Serves into the engine's own pages: every view of the window finds it.
+  void serve(TextView address, Text html) override;
 
  private:
   // Loads the page asked for now, making the view for it unless it is held.

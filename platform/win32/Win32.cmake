@@ -1,6 +1,7 @@
 # The Windows port: plain Win32, WinHTTP and the system's web browser control.
 add_library(velumo_win32 STATIC
   platform/win32/console.cc
+  platform/win32/own_pages.cc
   platform/win32/program_setup.cc
   platform/win32/single_instance.cc
   platform/win32/wide_text.cc
@@ -12,7 +13,7 @@ add_library(velumo_win32 STATIC
   platform/win32/win32_web_view.cc
   platform/win32/win32_widget_host.cc)
 target_compile_definitions(velumo_win32 PUBLIC UNICODE _UNICODE NOMINMAX)
-target_link_libraries(velumo_win32 PUBLIC velumo_platform_api ole32 oleaut32 uuid windowscodecs gdi32 user32 shell32 advapi32 winhttp)
+target_link_libraries(velumo_win32 PUBLIC velumo_platform_api ole32 oleaut32 urlmon uuid windowscodecs gdi32 user32 shell32 advapi32 winhttp)
 
 enable_language(RC)
 add_executable(velumo WIN32 platform/win32/main.cc platform/win32/velumo.rc

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <utility>
 
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
@@ -253,6 +254,11 @@ std::optional<PageSound> Win32WebView::sound() {
   ComPtr<IHTMLDocument2> html;
   result->pdispVal->QueryInterface(IID_IHTMLDocument2, html.put_void());
   return media_sound(html.get());
+}
+
+void Win32WebView::serve(TextView address, Text html) {
+  if (!own_pages_) own_pages_ = OwnPages::shared();
+  own_pages_->serve(address, std::move(html));
 }
 
 void Win32WebView::reload(TextView url) {

@@ -8,18 +8,22 @@
 // addresses that platform/url_policy.h allows, cancels new windows and
 // downloads, keeps ActiveX controls and Java off and script error dialogs
 // away. A load that fails is tried again every few seconds until it succeeds.
+// Velumo's own pages come from memory through the velumo: protocol
+// (own_pages.h), which every view of the process shares.
 #pragma once
 
 #include <exdisp.h>
 #include <mshtml.h>
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/rules/load_retry.h"
 #include "platform/web_view.h"
 #include "platform/win32/com_ptr.h"
+#include "platform/win32/own_pages.h"
 
 namespace velumo::win32 {
 
@@ -49,6 +53,7 @@ class Win32WebView : public WebView {
   bool busy() override;
   std::optional<PageSound> sound() override;
   void reload(TextView url) override;
+  void serve(TextView address, Text html) override;
   std::size_t element_count() override;
   Text tag_name(std::size_t index) override;
   Text inner_html(std::size_t index) override;
@@ -91,6 +96,7 @@ class Win32WebView : public WebView {
   bool navigating_ = false;  // from navigate() until the top-level page has loaded or failed
   bool retry_due_ = false;   // a failed load's retry is waiting for its timer
   LoadRetry retry_;          // tried again until it loads, each reason said once
+  std::shared_ptr<OwnPages> own_pages_;  // once this view has served one
 };
 
 }  // namespace velumo::win32

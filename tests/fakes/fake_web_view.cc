@@ -1,6 +1,7 @@
 #include "tests/fakes/fake_web_view.h"
 
 #include "platform/error.h"
+#include "platform/rules/url_policy.h"
 
 namespace velumo::testing {
 
@@ -12,6 +13,19 @@ void FakeWebView::record(const std::string& call) {
 void FakeWebView::navigate(TextView url) {
   record("navigate(" + std::string(url) + ")");
   navigations_.emplace_back(url);
+  show_served(url);
+}
+
+void FakeWebView::serve(TextView address, Text html) {
+  record("serve(" + std::string(address) + ")");
+  if (!own_page_name(address))
+    throw Error(name_ + ": serving " + std::string(address), "not an address of Velumo's own");
+  served_[std::string(address)] = std::move(html);
+}
+
+void FakeWebView::show_served(TextView url) {
+  auto page = served_.find(std::string(url));
+  if (page != served_.end()) document = std::vector<PageElement>{{"HTML", page->second}};
 }
 
 bool FakeWebView::busy() {
@@ -27,6 +41,7 @@ std::optional<PageSound> FakeWebView::sound() {
 
 void FakeWebView::reload(TextView url) {
   record("reload(" + std::string(url) + ")");
+  show_served(url);
   if (on_reload) on_reload();
 }
 

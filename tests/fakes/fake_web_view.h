@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,7 +18,9 @@ class FakeWebView : public WebView {
   FakeWebView(std::string name, std::vector<std::string>* log)
       : name_(std::move(name)), log_(log) {}
 
-  /// The document now shown; nothing means no document is loaded.
+  /// The document now shown; nothing means no document is loaded. A
+  /// navigate() or reload() to an address that serve() was given makes it
+  /// the served page: one element, "HTML", whose markup is the served text.
   std::optional<std::vector<PageElement>> document;
   /// Read on each busy(); the view is idle when it is empty.
   std::function<bool()> is_busy;
@@ -37,17 +40,23 @@ class FakeWebView : public WebView {
   Text inner_html(std::size_t index) override;
   std::optional<PageSound> sound() override;
   void reload(TextView url) override;
+  void serve(TextView address, Text html) override;
 
   /// The URLs navigated to, in order.
   const std::vector<std::string>& navigations() const { return navigations_; }
+  /// What serve() was given last for each address.
+  const std::map<std::string, std::string>& served() const { return served_; }
 
  private:
   void record(const std::string& call);
   const PageElement& element(std::size_t index, const std::string& call);
+  // Shows the page served at `url`, if any.
+  void show_served(TextView url);
 
   std::string name_;
   std::vector<std::string>* log_;
   std::vector<std::string> navigations_;
+  std::map<std::string, std::string> served_;
 };
 
 }  // namespace velumo::testing
