@@ -116,10 +116,10 @@ TEST(RadioPage, PlaysTheStreamsInOrderWhateverTheirAddresses) {
 }
 
 TEST(RadioPage, OneStreamPlaysAtOnceAndThePageFetchesNothingElse) {
-  const std::string page = radio_page("Radio", {{"http://127.0.0.1:8632/live", ""}});
+  const std::string page = radio_page("Radio", {{"http://stream.test:8000/live", ""}});
   EXPECT_THAT(page, HasSubstr("<meta charset=\"utf-8\">"));
   EXPECT_THAT(page, HasSubstr("<audio autoplay data-stream=\"0\">\n"
-                              "<source src=\"http://127.0.0.1:8632/live\">\n</audio>"));
+                              "<source src=\"http://stream.test:8000/live\">\n</audio>"));
   EXPECT_EQ(count(page, "src="), 1u);
   EXPECT_EQ(count(page, "href="), 0u);
   EXPECT_THAT(page, HasSubstr("content=\"default-src 'none'; media-src http: https:;"));

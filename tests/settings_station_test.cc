@@ -24,7 +24,7 @@ TEST(ParseStation, TakesAddressesAndNames) {
       {"http://radio.example.com:8000/listen.pls?sid=1", Kind::address,
        "http://radio.example.com:8000/listen.pls?sid=1"},
       {"HTTPS://Radio.Example.COM/", Kind::address, "HTTPS://Radio.Example.COM/"},
-      {"  http://127.0.0.1:8632/live \n", Kind::address, "http://127.0.0.1:8632/live"},
+      {"  http://stream.test:8000/live \n", Kind::address, "http://stream.test:8000/live"},
       {"http://[::1]:8000/", Kind::address, "http://[::1]:8000/"},
       {"Groove Salad", Kind::name, "Groove Salad"},
       {"  Radio Paradise\t", Kind::name, "Radio Paradise"},
