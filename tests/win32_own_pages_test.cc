@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "tests/win32/url_bind.h"
 
 namespace velumo::win32 {
 namespace {
@@ -73,23 +74,6 @@ class OwnPagesTest : public ::testing::Test {
   }
 };
 
-// The whole of what `stream` holds.
-std::string read_all(IStream* stream) {
-  std::string bytes;
-  char buffer[7];  // small pieces: the reads go on until the end
-  ULONG read = 0;
-  while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0) bytes.append(buffer, read);
-  return bytes;
-}
-
-// What URLMon's blocking bind of `url` reads, or its failure.
-HRESULT bind(const wchar_t* url, std::string* bytes) {
-  ComPtr<IStream> stream;
-  const HRESULT result = URLOpenBlockingStreamW(nullptr, url, stream.put(), 0, nullptr);
-  if (SUCCEEDED(result) && stream) *bytes = read_all(stream.get());
-  return result;
-}
-
 TEST_F(OwnPagesTest, ProtocolAnswersTheServedPageAsHtmlPieceByPiece) {
   OwnPages pages;
   pages.serve("velumo://weather/", kSnow);
@@ -132,7 +116,7 @@ TEST_F(OwnPagesTest, AnAddressWithNoPageIsNotFound) {
   pages.serve("velumo://weather/", kSnow);
   for (const wchar_t* url : {L"velumo://x/", L"velumo://weather/index.html", L"velumo://Weather/",
                              L"http://weather/"}) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(url)));
+    SCOPED_TRACE(::testing::PrintToString(std::wstring(url)));
     ComPtr<IInternetProtocol> page = protocol(pages);
     RecordingSink sink;
     EXPECT_EQ(page->Start(url, &sink, nullptr, 0, 0), INET_E_RESOURCE_NOT_FOUND);
@@ -160,21 +144,29 @@ TEST_F(OwnPagesTest, OnlyAnAddressOfVelumosOwnCanBeServed) {
 // URLMon binds velumo: addresses through the registered protocol while the
 // pages live, the newest page each time, and through no one after.
 TEST_F(OwnPagesTest, UrlmonBindsTheServedPagesWhileTheyLive) {
-  std::string bytes;
+  using testing::bind_as_the_control_does;
+  using testing::BoundPage;
   {
     std::shared_ptr<OwnPages> pages = OwnPages::shared();
     EXPECT_EQ(OwnPages::shared(), pages) << "the views share one";
     pages->serve("velumo://weather/", kSnow);
-    ASSERT_EQ(bind(L"velumo://weather/", &bytes), S_OK);
-    EXPECT_EQ(bytes, kBom + kSnow);
+    BoundPage page = bind_as_the_control_does(L"velumo://weather/");
+    ASSERT_EQ(page.result, S_OK);
+    EXPECT_EQ(page.mime, L"text/html");
+    EXPECT_EQ(page.bytes, kBom + kSnow);
     pages->serve("velumo://weather/", kSunny);
-    ASSERT_EQ(bind(L"velumo://weather/", &bytes), S_OK);
-    EXPECT_EQ(bytes, kBom + kSunny);
-    EXPECT_TRUE(FAILED(bind(L"velumo://x/", &bytes)));
+    page = bind_as_the_control_does(L"velumo://weather/");
+    ASSERT_EQ(page.result, S_OK);
+    EXPECT_EQ(page.bytes, kBom + kSunny);
+    page = bind_as_the_control_does(L"velumo://x/");
+    ASSERT_TRUE(page.result);
+    EXPECT_EQ(*page.result, INET_E_RESOURCE_NOT_FOUND);
+    EXPECT_EQ(page.bytes, "");
   }
-  bytes.clear();
-  EXPECT_TRUE(FAILED(bind(L"velumo://weather/", &bytes))) << "still bound after the pages went";
-  EXPECT_EQ(bytes, "");
+  const BoundPage after = bind_as_the_control_does(L"velumo://weather/");
+  ASSERT_TRUE(after.result) << "the bind did not stop";
+  EXPECT_TRUE(FAILED(*after.result)) << "still bound after the pages went";
+  EXPECT_EQ(after.bytes, "");
 }
 
 TEST(OwnPageBytes, LeadWithOneByteOrderMark) {

@@ -24,6 +24,7 @@
 #include "platform/win32/win32_widget_host.h"
 #include "scene/scene_update.h"
 #include "tests/win32/fake_browser.h"
+#include "tests/win32/url_bind.h"
 
 namespace velumo::win32 {
 namespace {
@@ -274,10 +275,7 @@ TEST_F(Win32WebViewDocumentTest, RefusesWhatAPageMayNotOpen) {
 // A page of Velumo's own is navigated to, followed and tried again as any
 // page, and bound through the velumo: protocol while a view that served lives.
 TEST_F(Win32WebViewDocumentTest, OwnPageLoadsAsAnyPageWhileItsViewLives) {
-  const auto binds = [](const wchar_t* url) {
-    ComPtr<IStream> stream;
-    return SUCCEEDED(URLOpenBlockingStreamW(nullptr, url, stream.put(), 0, nullptr));
-  };
+  const auto binds = [](const wchar_t* url) { return testing::bind_as_the_control_does(url).ok(); };
   {
     Win32WebView web(host.hwnd(), RECT{0, 0, 100, 100}, true);
     web.serve("velumo://weather/", "<p>\xe9\x9b\xaa</p>");
@@ -285,7 +283,9 @@ TEST_F(Win32WebViewDocumentTest, OwnPageLoadsAsAnyPageWhileItsViewLives) {
     web.navigate("velumo://weather/");
     EXPECT_THAT(control.navigations, ElementsAre(L"velumo://weather/"));
     EXPECT_TRUE(web.busy());
-    EXPECT_TRUE(binds(L"velumo://weather/"));
+    const testing::BoundPage page = testing::bind_as_the_control_does(L"velumo://weather/");
+    EXPECT_TRUE(page.ok());
+    EXPECT_EQ(page.bytes, "\xef\xbb\xbf<p>\xe9\x9b\xaa</p>");
     control.document_complete(L"velumo://weather/");
     EXPECT_FALSE(web.busy());
 
