@@ -50,9 +50,11 @@ install(FILES ${scene_files} DESTINATION ${program_dir})
 install(PROGRAMS ${PROJECT_BINARY_DIR}/generated/velumo.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME velumo)
 install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# The local stand-in site for the weather page and the radio.
-add_library(velumo_demo STATIC demo/content.cc demo/live_stream.cc demo/site.cc)
-target_link_libraries(velumo_demo PUBLIC PkgConfig::SOUP)
+# The local stand-in site for the weather page and the radio, and for the
+# services Velumo's own pages use.
+add_library(velumo_demo STATIC demo/content.cc demo/forecast.cc demo/live_stream.cc demo/places.cc
+            demo/site.cc demo/weathers.cc)
+target_link_libraries(velumo_demo PUBLIC PkgConfig::SOUP velumo_json)
 target_include_directories(velumo_demo PUBLIC ${PROJECT_SOURCE_DIR})
 add_executable(velumo-demo-site demo/main.cc)
 target_link_libraries(velumo-demo-site PRIVATE velumo_demo)
