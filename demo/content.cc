@@ -2,27 +2,92 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include "demo/weathers.h"
 
 namespace velumo::demo {
 namespace {
 
-// The weathers the widget goes through. Words are written as JavaScript
-// escapes, so that the page's markup holds only the weather it shows: the
-// script that holds all of them would otherwise match every word.
-// Each day after today is never "stronger" weather than today's, so that the
-// backdrop follows today. Escapes: 晴 \u6674, 多云 \u591a\u4e91, 阴 \u9634,
-// 小雨 \u5c0f\u96e8, 小雪 \u5c0f\u96ea, 雨夹雪 \u96e8\u5939\u96ea.
-constexpr const char* kScenes = R"([
-  {icon: 'sun',   today: '\u6674',           temp: '23\u00b0', days: [['\u6674', '14/24'], ['\u9634', '13/21']]},
-  {icon: 'cloud', today: '\u591a\u4e91',     temp: '19\u00b0', days: [['\u9634', '12/20'], ['\u6674', '13/23']]},
-  {icon: 'rain',  today: '\u5c0f\u96e8',     temp: '15\u00b0', days: [['\u591a\u4e91', '11/18'], ['\u6674', '12/21']]},
-  {icon: 'snow',  today: '\u5c0f\u96ea',     temp: '-2\u00b0', days: [['\u96e8\u5939\u96ea', '-4/2'], ['\u9634', '-6/1']]}
-])";
+// The pictures of the weathers, by name.
+struct Icon {
+  const char* name;
+  const char* svg;
+};
+constexpr Icon kIcons[] = {
+    {"sun",
+     R"(<circle cx="17" cy="17" r="8" fill="#f6c445"/><g stroke="#f6c445" stroke-width="2.4" stroke-linecap="round"><path d="M17 2v4M17 28v4M2 17h4M28 17h4M6.4 6.4l2.8 2.8M24.8 24.8l2.8 2.8M6.4 27.6l2.8-2.8M24.8 9.2l2.8-2.8"/></g>)"},
+    {"cloud",
+     R"(<circle cx="22" cy="12" r="6" fill="#f6c445"/><path d="M9 27h16a6 6 0 0 0 0-12 8 8 0 0 0-15 2 5 5 0 0 0-1 10z" fill="#c9d4dc"/>)"},
+    {"rain",
+     R"(<path d="M8 20h17a6 6 0 0 0 0-12 8 8 0 0 0-15 2 5 5 0 0 0-2 10z" fill="#8c9aa6"/><g stroke="#5d8fc4" stroke-width="2" stroke-linecap="round"><path d="M11 24l-2 5M17 24l-2 5M23 24l-2 5"/></g>)"},
+    {"snow",
+     R"(<path d="M8 19h17a6 6 0 0 0 0-12 8 8 0 0 0-15 2 5 5 0 0 0-2 10z" fill="#b8c4cd"/><g fill="#9fb6c8"><circle cx="11" cy="26" r="2"/><circle cx="17" cy="29" r="2"/><circle cx="23" cy="26" r="2"/></g>)"},
+};
+
+const char* icon_svg(const char* name) {
+  for (const Icon& icon : kIcons) {
+    if (std::strcmp(icon.name, name) == 0) return icon.svg;
+  }
+  return "";
+}
+
+// UTF-8 `text` as a JavaScript string's body, every character beyond ASCII
+// as a \u escape: the script that holds all the weathers then holds none of
+// their words, which the page's markup would otherwise match.
+std::string js_escaped(const char* text) {
+  std::string out;
+  for (const auto* at = reinterpret_cast<const unsigned char*>(text); *at;) {
+    unsigned code = *at++;
+    if (code >= 0x80) {
+      const int more = code >= 0xF0 ? 3 : code >= 0xE0 ? 2 : 1;
+      code &= 0x3Fu >> more;
+      for (int i = 0; i < more && (*at & 0xC0) == 0x80; ++i) code = code << 6 | (*at++ & 0x3F);
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", code & 0xFFFF);
+      out += escape;
+    } else {
+      out += static_cast<char>(code);
+    }
+  }
+  return out;
+}
+
+std::string degrees(double celsius) { return std::to_string(std::lround(celsius)) + "\u00b0"; }
+
+std::string range(const DemoWeather::Day& day) {
+  return std::to_string(std::lround(day.min_celsius)) + "/" +
+         std::to_string(std::lround(day.max_celsius));
+}
+
+// The weathers as the page's script holds them.
+std::string scenes_script() {
+  std::string out = "[\n";
+  for (const DemoWeather& weather : demo_weathers()) {
+    out += "  {icon: '" + std::string(weather.icon) + "', today: '" + js_escaped(weather.word) +
+           "', temp: '" + js_escaped(degrees(weather.celsius).c_str()) + "', days: [";
+    for (const DemoWeather::Day& day : weather.next) {
+      out += "['" + js_escaped(day.word) + "', '" + range(day) + "']";
+      out += &day == &weather.next.back() ? "" : ", ";
+    }
+    out += "]},\n";
+  }
+  return out + "]";
+}
+
+std::string icons_script() {
+  std::string out = "{\n";
+  for (const Icon& icon : kIcons) out += "  " + std::string(icon.name) + ": '" + icon.svg + "',\n";
+  return out + "}";
+}
 
 }  // namespace
 
-std::string weather_page(int change_ms) {
+std::string weather_page(int change_ms, std::int64_t elapsed_ms) {
+  const std::size_t index = demo_weather_at(elapsed_ms, change_ms);
+  const DemoWeather& now = demo_weathers()[index];
   std::string page = R"(<!DOCTYPE html>
 <html lang="zh-CN"><head><meta charset="utf-8"><title>天气</title>
 <style>
@@ -41,27 +106,27 @@ body { font: 12px/1.3 "Noto Sans CJK SC", "Noto Sans", sans-serif; color: #24323
 </style></head>
 <body><div class="card">
 <div class="city">北京 · 今天</div>
-<div class="now"><svg id="icon" viewBox="0 0 34 34">
-  <circle cx="17" cy="17" r="8" fill="#f6c445"/>
-  <g stroke="#f6c445" stroke-width="2.4" stroke-linecap="round">
-    <path d="M17 2v4M17 28v4M2 17h4M28 17h4M6.4 6.4l2.8 2.8M24.8 24.8l2.8 2.8M6.4 27.6l2.8-2.8M24.8 9.2l2.8-2.8"/></g>
-</svg><div><div class="temp" id="temp">23°</div><div class="word" id="today">晴</div></div></div>
+<div class="now"><svg id="icon" viewBox="0 0 34 34">)";
+  page += icon_svg(now.icon);
+  page += R"(</svg><div><div class="temp" id="temp">)" + degrees(now.celsius) +
+          R"(</div><div class="word" id="today">)" + now.word + R"(</div></div></div>
 <div class="days">
-<div class="day"><span class="label">明天</span><span id="w1">晴</span><span id="t1">14/24</span></div>
-<div class="day"><span class="label">后天</span><span id="w2">阴</span><span id="t2">13/21</span></div>
+<div class="day"><span class="label">明天</span><span id="w1">)" +
+          now.next[0].word + R"(</span><span id="t1">)" + range(now.next[0]) + R"(</span></div>
+<div class="day"><span class="label">后天</span><span id="w2">)" +
+          now.next[1].word + R"(</span><span id="t2">)" + range(now.next[1]) + R"(</span></div>
 </div></div>
 <script>
 const scenes = )";
-  page += kScenes;
-  page += R"(;
-const icons = {
-  sun: '<circle cx="17" cy="17" r="8" fill="#f6c445"/><g stroke="#f6c445" stroke-width="2.4" stroke-linecap="round"><path d="M17 2v4M17 28v4M2 17h4M28 17h4M6.4 6.4l2.8 2.8M24.8 24.8l2.8 2.8M6.4 27.6l2.8-2.8M24.8 9.2l2.8-2.8"/></g>',
-  cloud: '<circle cx="22" cy="12" r="6" fill="#f6c445"/><path d="M9 27h16a6 6 0 0 0 0-12 8 8 0 0 0-15 2 5 5 0 0 0-1 10z" fill="#c9d4dc"/>',
-  rain: '<path d="M8 20h17a6 6 0 0 0 0-12 8 8 0 0 0-15 2 5 5 0 0 0-2 10z" fill="#8c9aa6"/><g stroke="#5d8fc4" stroke-width="2" stroke-linecap="round"><path d="M11 24l-2 5M17 24l-2 5M23 24l-2 5"/></g>',
-  snow: '<path d="M8 19h17a6 6 0 0 0 0-12 8 8 0 0 0-15 2 5 5 0 0 0-2 10z" fill="#b8c4cd"/><g fill="#9fb6c8"><circle cx="11" cy="26" r="2"/><circle cx="17" cy="29" r="2"/><circle cx="23" cy="26" r="2"/></g>'
-};
-let shown = 0;
-function show(scene) {
+  page += scenes_script();
+  page += ";\nconst icons = ";
+  page += icons_script();
+  page += ";\nconst change = " + std::to_string(change_ms) + ";\n";
+  // The site's weather clock in this page's own time, so that the page turns
+  // when the site's forecast does, however late it was loaded.
+  page += "const started = performance.now() - " + std::to_string(elapsed_ms) + ";\n";
+  page += "let shown = " + std::to_string(index) + ";\n";
+  page += R"(function show(scene) {
   document.getElementById('icon').innerHTML = icons[scene.icon];
   document.getElementById('today').textContent = scene.today;
   document.getElementById('temp').textContent = scene.temp;
@@ -70,9 +135,13 @@ function show(scene) {
     document.getElementById('t' + (i + 1)).textContent = range;
   });
 }
-setInterval(() => { shown = (shown + 1) % scenes.length; show(scenes[shown]); }, )";
-  page += std::to_string(change_ms);
-  page += R"();
+function turn() {
+  const since = performance.now() - started;
+  const due = Math.floor(since / change) % scenes.length;
+  if (due !== shown) { shown = due; show(scenes[shown]); }
+  setTimeout(turn, change - since % change);
+}
+setTimeout(turn, change - (performance.now() - started) % change);
 </script>
 </body></html>
 )";

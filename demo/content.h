@@ -9,8 +9,10 @@
 namespace velumo::demo {
 
 /// The weather widget page: a three-day forecast in Chinese, 161 x 129
-/// pixels, whose own script turns to the next weather every `change_ms`.
-std::string weather_page(int change_ms = 10'000);
+/// pixels, showing the weather of demo_weathers() that is on show
+/// `elapsed_ms` after the weather clock started; its own script turns to the
+/// next weather every `change_ms` on the same clock.
+std::string weather_page(int change_ms = 10'000, std::int64_t elapsed_ms = 0);
 
 /// The radio page: a hidden player that starts the live stream (the tune
 /// again and again) by itself.

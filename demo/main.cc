@@ -1,5 +1,6 @@
 // velumo-demo-site: the local weather and radio pages that Velumo shows when
-// no real site is reachable.
+// no real site is reachable, and stand-ins for the forecast service, the
+// geocoder and the station directory.
 //
 //   velumo-demo-site [--weather-port N] [--radio-port N] [--change-seconds N]
 //                    [--radio-away-after N] [--radio-away-for N]
@@ -8,6 +9,12 @@
 // --radio-away-for seconds (15 unless given), as a station whose server
 // restarts: Velumo's radio falls silent and comes back by itself. A port of
 // 0 is one the system picks; the addresses it serves are printed first.
+//
+// The weather port also answers as the forecast service (/v1/forecast) and
+// the geocoder (/v1/search), so that --forecast-service and
+// --geocoding-service may name it; the radio port also serves the live
+// stream's playlists (/stream.pls, /stream.m3u) and answers as the station
+// directory (/json/stations/search, /json/url/UUID, /json/servers).
 #include <glib-unix.h>
 #include <glib.h>
 
@@ -84,8 +91,13 @@ int main(int argc, char** argv) {
           },
           &away);
     }
-    std::printf("velumo-demo-site: weather page at %s\nvelumo-demo-site: radio page at %s\n",
-                site.weather_url().c_str(), site.radio_url().c_str());
+    std::printf(
+        "velumo-demo-site: weather page at %s\nvelumo-demo-site: radio page at %s\n"
+        "velumo-demo-site: forecast and geocoding services at %s (/v1/forecast, /v1/search)\n"
+        "velumo-demo-site: station directory at %s (/json/), playlists %s/stream.pls, "
+        "%s/stream.m3u\n",
+        site.weather_url().c_str(), site.radio_url().c_str(), site.services_url().c_str(),
+        site.directory_url().c_str(), site.directory_url().c_str(), site.directory_url().c_str());
     std::fflush(stdout);
     g_main_loop_run(loop);
     g_main_loop_unref(loop);

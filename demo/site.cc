@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "demo/content.h"
+#include "demo/places.h"
+#include "demo/services.h"
+#include "demo/weathers.h"
 
 namespace velumo::demo {
 namespace {
@@ -14,6 +17,17 @@ using glib::GErrorPtr;
 using glib::GObjectPtr;
 
 constexpr const char* kWeatherPath = "/index.php";
+constexpr const char* kStationTitle = "Velumo Demo Radio";
+constexpr std::string_view kDirectoryPaths = "/json/";
+
+// The playlists of the live stream, by path.
+struct PlaylistKind {
+  const char* path;
+  const char* content_type;
+  std::string (*text)(const std::vector<PlaylistEntry>&);
+};
+constexpr PlaylistKind kPlaylists[] = {{"/stream.pls", "audio/x-scpls", pls_playlist},
+                                       {"/stream.m3u", "audio/x-mpegurl", m3u_playlist}};
 
 // Listens on 127.0.0.1 at `port`, or at a port the system picks when it is
 // 0; `port` becomes the one listened on.
@@ -99,12 +113,13 @@ void answer_tune(SoupServerMessage* message, const std::vector<std::uint8_t>& tu
 
 DemoSite::DemoSite(SitePorts ports, int change_ms)
     : ports_(ports),
-      weather_page_(weather_page(change_ms)),
+      change_ms_(change_ms),
       radio_page_(radio_page()),
       tune_(tune_wav()),
       live_(tune_) {
   weather_ = listen(ports_.weather, on_weather, this, "weather page");
   radio_ = listen(ports_.radio, on_radio, this, "radio page");
+  directory_.set_stations(demo_stations(directory_url()));
 }
 
 DemoSite::~DemoSite() {
@@ -147,25 +162,76 @@ std::string DemoSite::radio_url() const {
   return "http://127.0.0.1:" + std::to_string(ports_.radio) + "/";
 }
 
-void DemoSite::on_weather(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
-                          gpointer data) {
-  auto* self = static_cast<DemoSite*>(data);
-  if (!readable(message)) return;
-  if (std::strcmp(path, kWeatherPath) != 0) return answer_error(message, SOUP_STATUS_NOT_FOUND);
-  answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", self->weather_page_.data(),
-         self->weather_page_.size());
+std::string DemoSite::services_url() const {
+  return "http://127.0.0.1:" + std::to_string(ports_.weather);
 }
 
-void DemoSite::on_radio(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
-                        gpointer data) {
-  auto* self = static_cast<DemoSite*>(data);
+std::string DemoSite::directory_url() const {
+  return "http://127.0.0.1:" + std::to_string(ports_.radio);
+}
+
+std::int64_t DemoSite::weather_clock_ms() {
+  const gint64 now = g_get_monotonic_time();
+  if (clock_started_us_ < 0) clock_started_us_ = now;
+  return (now - clock_started_us_) / 1000;
+}
+
+void DemoSite::on_weather(SoupServer*, SoupServerMessage* message, const char* path,
+                          GHashTable* query, gpointer data) {
   if (!readable(message)) return;
-  if (std::strcmp(path, "/") == 0) {
-    return answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", self->radio_page_.data(),
-                  self->radio_page_.size());
+  try {
+    static_cast<DemoSite*>(data)->answer_weather(message, path, query);
+  } catch (const std::exception&) {
+    answer_error(message, SOUP_STATUS_INTERNAL_SERVER_ERROR);
   }
-  if (std::strcmp(path, "/tune.wav") == 0) return answer_tune(message, self->tune_);
-  if (std::strcmp(path, "/live.wav") == 0) return self->live_.answer(message);
+}
+
+void DemoSite::on_radio(SoupServer*, SoupServerMessage* message, const char* path,
+                        GHashTable* query, gpointer data) {
+  if (!readable(message)) return;
+  try {
+    static_cast<DemoSite*>(data)->answer_radio(message, path, query);
+  } catch (const std::exception&) {
+    answer_error(message, SOUP_STATUS_INTERNAL_SERVER_ERROR);
+  }
+}
+
+void DemoSite::answer_weather(SoupServerMessage* message, const char* path, GHashTable* query) {
+  const std::string_view at = path;
+  if (at == kWeatherPath) {
+    const std::string page = weather_page(change_ms_, weather_clock_ms());
+    return answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", page.data(), page.size());
+  }
+  ServiceAnswer reply;
+  if (at == "/v1/forecast") {
+    const DemoWeather& now = demo_weathers()[demo_weather_at(weather_clock_ms(), change_ms_)];
+    reply = forecast_answer(query_of(query), forecast_of(now));
+  } else if (at == "/v1/search") {
+    reply = geocoding_answer(query_of(query));
+  } else {
+    return answer_error(message, SOUP_STATUS_NOT_FOUND);
+  }
+  send_answer(message, reply.status, kServiceJson, reply.body, true);
+}
+
+void DemoSite::answer_radio(SoupServerMessage* message, const char* path, GHashTable* query) {
+  const std::string_view at = path;
+  if (at == "/") {
+    return answer(message, SOUP_STATUS_OK, "text/html; charset=utf-8", radio_page_.data(),
+                  radio_page_.size());
+  }
+  if (at == "/tune.wav") return answer_tune(message, tune_);
+  if (at == "/live.wav") return live_.answer(message);
+  for (const PlaylistKind& kind : kPlaylists) {
+    if (at != kind.path) continue;
+    const std::string text = kind.text({{directory_url() + "/live.wav", kStationTitle}});
+    return answer(message, SOUP_STATUS_OK, kind.content_type, text.data(), text.size());
+  }
+  if (at.starts_with(kDirectoryPaths)) {
+    const ServiceAnswer reply =
+        directory_.answer(at, query_of(query), client_address(message), days_since_epoch());
+    return send_answer(message, reply.status, kDirectoryJson, reply.body, false);
+  }
   answer_error(message, SOUP_STATUS_NOT_FOUND);
 }
 

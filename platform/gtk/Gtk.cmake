@@ -53,7 +53,7 @@ install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.desktop DESTINATION ${CMAKE
 # The local stand-in site for the weather page and the radio, and for the
 # services Velumo's own pages use.
 add_library(velumo_demo STATIC demo/content.cc demo/forecast.cc demo/live_stream.cc demo/places.cc
-            demo/site.cc demo/stations.cc demo/weathers.cc)
+            demo/services.cc demo/site.cc demo/stations.cc demo/weathers.cc)
 target_link_libraries(velumo_demo PUBLIC PkgConfig::SOUP velumo_json)
 target_include_directories(velumo_demo PUBLIC ${PROJECT_SOURCE_DIR})
 add_executable(velumo-demo-site demo/main.cc)
