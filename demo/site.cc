@@ -181,7 +181,7 @@ void DemoSite::on_weather(SoupServer*, SoupServerMessage* message, const char* p
   if (!readable(message)) return;
   try {
     static_cast<DemoSite*>(data)->answer_weather(message, path, query);
-  } catch (const std::exception&) {
+  } catch (...) {  // nothing thrown goes back into libsoup
     answer_error(message, SOUP_STATUS_INTERNAL_SERVER_ERROR);
   }
 }
@@ -191,7 +191,7 @@ void DemoSite::on_radio(SoupServer*, SoupServerMessage* message, const char* pat
   if (!readable(message)) return;
   try {
     static_cast<DemoSite*>(data)->answer_radio(message, path, query);
-  } catch (const std::exception&) {
+  } catch (...) {  // nothing thrown goes back into libsoup
     answer_error(message, SOUP_STATUS_INTERNAL_SERVER_ERROR);
   }
 }
