@@ -17,18 +17,21 @@ add_library(velumo_gtk STATIC
   platform/gtk/gtk_web_view.cc
   platform/gtk/gtk_widget_host.cc
   platform/gtk/instance_lock.cc
+  platform/gtk/key_search.cc
   platform/gtk/load_failures.cc
   platform/gtk/media_watch.cc
   platform/gtk/navigation_policy.cc
   platform/gtk/own_pages.cc
   platform/gtk/page_reading.cc
   platform/gtk/picture_surface.cc
+  platform/gtk/search_schedule.cc
   platform/gtk/soup_http.cc
   platform/gtk/tile_painting.cc
   platform/gtk/tls_words.cc
   platform/gtk/wayland_shape.cc
   platform/gtk/window_frame.cc
   platform/gtk/x11_user32.cc
+  platform/gtk/x_shape.cc
   platform/gtk/xdg_session.cc)
 target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK PkgConfig::SOUP)
 

@@ -21,6 +21,7 @@
 
 #include "platform/gtk/colour_key_shape.h"
 #include "platform/gtk/gtk_picture.h"
+#include "platform/gtk/key_search.h"
 #include "platform/rules/view_registry.h"
 #include "platform/widget_host.h"
 

@@ -12,6 +12,7 @@
 #include "platform/gtk/display_choice.h"
 #include "platform/gtk/wayland_shape.h"
 #include "platform/gtk/window_frame.h"
+#include "platform/gtk/x_shape.h"
 
 namespace velumo::gtk {
 
@@ -87,8 +88,13 @@ void GtkWidgetHost::create_window(TextView caption, PixelRect client) {
   gtk_widget_show(area);
   connections_.emplace_back(window_, "delete-event", G_CALLBACK(on_delete), this);
   connections_.emplace_back(window_, "size-allocate", G_CALLBACK(on_size_allocate), this);
-  shape_ = std::make_unique<ColourKeyShape>(
-      window_, area, wayland ? std::make_unique<WaylandShape>(window_, area) : nullptr);
+  std::unique_ptr<ShapeApplier> applier;
+  if (wayland) {
+    applier = std::make_unique<WaylandShape>(window_, area);
+  } else {
+    applier = std::make_unique<XShape>(window_, area);
+  }
+  shape_ = std::make_unique<ColourKeyShape>(window_, area, std::move(applier));
   client_->set_shape(shape_.get());
 }
 

@@ -5,8 +5,8 @@
 // and text fields) and paints the background colour and the picture views
 // beneath them. Pictures come from gtk_picture.h, text fields from
 // gtk_text_field.h, timers from gtk_timers.h, the colour key's shape from
-// colour_key_shape.h (on Wayland applied by wayland_shape.h); the user32
-// calls are done by make_user32()'s choice (gtk_user32.h).
+// colour_key_shape.h (applied by x_shape.h, on Wayland by wayland_shape.h);
+// the user32 calls are done by make_user32()'s choice (gtk_user32.h).
 //
 // It handles: one window, any number of child views, timers that may be
 // switched off from their own tick, waits that sleep instead of spinning,

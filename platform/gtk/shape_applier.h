@@ -1,7 +1,7 @@
 // How a colour-keyed window's shape reaches the display. The key search is
-// the same everywhere (ColourKeyShape renders the client area and finds the
+// the same everywhere (key_search.h renders the client area and finds the
 // pixels that stay); what is done with its rectangles depends on the
-// display: on X the window's X shapes are set (ColourKeyShape's own way), on
+// display: on X the window's X shapes are set (x_shape.h), on
 // Wayland the window's input region is set and the cut pixels are painted
 // transparent (wayland_shape.h).
 #pragma once

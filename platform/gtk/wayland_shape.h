@@ -11,7 +11,7 @@
 // pass the pointer to it), GTK's client-side title bar, which keeps the
 // caption and takes input, a desktop scale (the input region is counted in
 // the layout's units: a unit takes input where any of its pixels stays).
-// It does not handle: finding the key colour (ColourKeyShape does, as on X).
+// It does not handle: finding the key colour (key_search.h does, as on X).
 #pragma once
 
 #include <gtk/gtk.h>

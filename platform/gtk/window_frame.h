@@ -10,7 +10,7 @@
 // client area, never the shadow), and the window's input region with the
 // key's cut-out, given to GTK itself so that it survives every time GTK sets
 // the region for its frame (GTK intersects it with its own).
-// It does not handle: the X shapes (colour_key_shape.h), painting the client
+// It does not handle: the X shapes (x_shape.h), painting the client
 // area (gtk_widget_host.h) or the cut-out's pixels (wayland_shape.h).
 #pragma once
 
