@@ -63,7 +63,7 @@ class WebView {
   /// (velumo://NAME/), for this view and every later load of it:
   /// navigate(address) then shows it, and a reload() shows the newest.
   /// Replaces what was served there before. Throws velumo::Error when
-  /// `address` is not such an address (platform/url_policy.h's
+  /// `address` is not such an address (platform/rules/url_policy.h's
   /// own_page_name()).
   virtual void serve(TextView address, Text html) = 0;
 

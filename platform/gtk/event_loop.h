@@ -1,7 +1,7 @@
 // The one GLib main loop of the program.
 //
 // Every C callback that Velumo installs runs its C++ work through
-// run_guarded() (platform/event_boundary.h). A handler that waits (for a busy
+// run_guarded() (platform/rules/event_boundary.h). A handler that waits (for a busy
 // page, for the engine's answer) waits through this loop; once the window is
 // closing such a wait throws Closing, the handler unwinds, and run_guarded()
 // lets it go without a message.

@@ -1,6 +1,6 @@
 // The page a view was asked for, kept loading. A load of it that fails is
 // tried again every few seconds until it succeeds, each new reason said once
-// (platform/load_retry.h); a page that has loaded is not loaded again, unless
+// (platform/rules/load_retry.h); a page that has loaded is not loaded again, unless
 // the engine's process for it ends. An https: page whose certificate the
 // system does not trust is refused, with a line naming the address and why,
 // and tried again like any load that failed: no exception is made for it.

@@ -1,5 +1,5 @@
 // What a view lets its page do. The pages are untrusted content from plain
-// HTTP: a view opens only the addresses that platform/url_policy.h allows
+// HTTP: a view opens only the addresses that platform/rules/url_policy.h allows
 // (never file:// or another local scheme), shows only what the engine can
 // show itself, and refuses downloads, new windows and every permission
 // request.

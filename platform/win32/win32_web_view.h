@@ -5,7 +5,7 @@
 // (104, 212, 203); the document is read through IHTMLDocument2::get_all and
 // each element's tagName and innerHTML, afresh for every access.
 // The pages are untrusted content from plain HTTP: the view opens only the
-// addresses that platform/url_policy.h allows, cancels new windows and
+// addresses that platform/rules/url_policy.h allows, cancels new windows and
 // downloads, keeps ActiveX controls and Java off and script error dialogs
 // away. A load that fails is tried again every few seconds until it succeeds.
 // Velumo's own pages come from memory through the velumo: protocol
