@@ -38,7 +38,7 @@ class GtkUser32 : public User32 {
 };
 
 /// On Wayland: the pointer stays where the user put it. The host said so
-/// once at start (GtkWidgetHost::init_toolkit).
+/// once at start (display_choice.h's open_display()).
 class WaylandUser32 : public GtkUser32 {
  public:
   using GtkUser32::GtkUser32;

@@ -11,7 +11,7 @@
 // key's cut-out, given to GTK itself so that it survives every time GTK sets
 // the region for its frame (GTK intersects it with its own).
 // It does not handle: the X shapes (x_shape.h), painting the client
-// area (gtk_widget_host.h) or the cut-out's pixels (wayland_shape.h).
+// area (client_area.h) or the cut-out's pixels (wayland_shape.h).
 #pragma once
 
 #include <gtk/gtk.h>
