@@ -40,3 +40,30 @@ function(velumo_check_core_folders)
     endif()
   endforeach()
 endfunction()
+
+# velumo_adapter(<target>): the target is an adapter of the ports. Its
+# sources and the headers beside them may include the ports and the
+# toolkit's headers, but no header of the core's folders: only the
+# composition roots (main.cc, in no adapter target) see both sides.
+set(VELUMO_CHECK_ADAPTER ${CMAKE_CURRENT_LIST_DIR}/CheckAdapter.cmake)
+
+function(velumo_adapter target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(files)
+  set(dirs)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
+    list(APPEND files ${source})
+    cmake_path(GET source PARENT_PATH source_dir)
+    list(APPEND dirs ${source_dir})
+  endforeach()
+  list(REMOVE_DUPLICATES files)
+  list(REMOVE_DUPLICATES dirs)
+  list(JOIN files "," file_list)
+  list(JOIN dirs "," dir_list)
+  add_custom_command(TARGET ${target} PRE_LINK
+    COMMAND ${CMAKE_COMMAND} -DFILES=${file_list} -DHEADER_DIRS=${dir_list} -P ${VELUMO_CHECK_ADAPTER}
+    COMMENT "Checking that ${target} knows only the ports"
+    VERBATIM)
+endfunction()

@@ -33,6 +33,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/x11_user32.cc
   platform/gtk/x_shape.cc
   platform/gtk/xdg_session.cc)
+velumo_adapter(velumo_gtk)
 target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK PkgConfig::SOUP)
 
 add_executable(velumo platform/gtk/main.cc ${PROJECT_BINARY_DIR}/generated/assets.cc)

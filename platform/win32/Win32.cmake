@@ -12,6 +12,7 @@ add_library(velumo_win32 STATIC
   platform/win32/win32_user32.cc
   platform/win32/win32_web_view.cc
   platform/win32/win32_widget_host.cc)
+velumo_adapter(velumo_win32)
 target_compile_definitions(velumo_win32 PUBLIC UNICODE _UNICODE NOMINMAX)
 target_link_libraries(velumo_win32 PUBLIC velumo_platform_api ole32 oleaut32 urlmon uuid windowscodecs gdi32 user32 shell32 advapi32 winhttp)
 
