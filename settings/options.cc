@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "settings/address_check.h"
+#include "settings/station_setting.h"
 
 namespace velumo {
 
@@ -29,6 +30,9 @@ Text quoted(TextView text) {
 
 namespace {
 
+/// Whether `value` holds nothing but spaces.
+bool trimmed_empty(TextView value) { return value.find_first_not_of(" \t\r\n") == TextView::npos; }
+
 /// Why `host` is no host, as a whole reason, or nothing.
 std::optional<Text> check_host(TextView host) {
   const TextView problem = host_problem(host);
@@ -48,6 +52,14 @@ std::optional<Text> check_value(const OptionSpec& option, TextView value) {
       if (problem.empty()) return std::nullopt;
       return quoted(value) + " " + problem;
     }
+    case Value::station: {
+      const auto station = parse_station(value);
+      const Text* problem = std::get_if<Text>(&station);
+      if (!problem) return std::nullopt;
+      if (trimmed_empty(value)) return Text("no station given");
+      const bool says = problem->starts_with("is ") || problem->starts_with("has ");
+      return quoted(value) + (says ? " " : ": ") + *problem;
+    }
     case Value::on_off:
       if (value == "on" || value == "off") return std::nullopt;
       return quoted(value) + " is neither on nor off";
@@ -66,10 +78,11 @@ namespace {
 
 using TextChoice = std::optional<Text> Choice::*;
 
-/// Each page's two ways of being named: its host, its whole address.
-constexpr std::pair<TextChoice, TextChoice> kPageWays[] = {
-    {&Choice::weather_host, &Choice::weather_page},
-    {&Choice::radio_host, &Choice::radio_page},
+/// The ways of naming each page: its host, its whole address, and for the
+/// radio a station.
+constexpr std::array<TextChoice, 3> kPageWays[] = {
+    {&Choice::weather_host, &Choice::weather_page, nullptr},
+    {&Choice::radio_host, &Choice::radio_page, &Choice::station},
 };
 
 /// The option that sets `text`.
@@ -81,10 +94,20 @@ const OptionSpec& option_of(TextChoice text) {
 }  // namespace
 
 std::optional<Problem> both_ways(const Choice& choice, OptionName name) {
-  for (const auto& [host, page] : kPageWays) {
-    if (choice.*host && choice.*page) {
-      return Problem{name(option_of(page)), "cannot go with " + name(option_of(host)) +
-                                                "; give the page's host or its address, not both"};
+  for (const auto& ways : kPageWays) {
+    TextChoice first = nullptr;
+    for (const TextChoice way : ways) {
+      if (!way || !(choice.*way)) continue;
+      if (!first) {
+        first = way;
+        continue;
+      }
+      const bool station = way == &Choice::station || first == &Choice::station;
+      return Problem{name(option_of(way)),
+                     "cannot go with " + name(option_of(first)) + "; " +
+                         (station ? Text("name the radio by its host, its page's address or a "
+                                         "station, one of them")
+                                  : Text("give the page's host or its address, not both"))};
     }
   }
   return std::nullopt;

@@ -24,13 +24,15 @@ struct Choice {
   std::optional<Text> weather_page;  ///< the weather page's whole address
   std::optional<Text> radio_page;    ///< the radio page's whole address
   std::optional<bool> radio;         ///< whether the radio plays at all
+  std::optional<Text> station;       ///< a station's stream, playlist or name: the radio's third way
+  std::optional<Text> station_directory;  ///< one station directory server's base address
 };
 
 /// What a start asks for.
 enum class Command { run, help, version, autostart };
 
 /// What an option's value is.
-enum class Value { none, host, page, on_off };
+enum class Value { none, host, page, station, on_off };
 
 /// One option of the command line; one that sets a Choice is also a key of
 /// the settings file, its name without the leading "--".
@@ -47,12 +49,14 @@ struct OptionSpec {
 };
 
 // clang-format off
-inline constexpr std::array<OptionSpec, 8> kOptions{{
+inline constexpr std::array<OptionSpec, 10> kOptions{{
     // name              value          help                                                command            kind          text                    flag
     {"--weather-host", "HOST[:PORT]", "host of the weather widget page",                  Command::run,       Value::host,   &Choice::weather_host, nullptr},
     {"--radio-host",   "HOST[:PORT]", "host of the radio page",                           Command::run,       Value::host,   &Choice::radio_host,   nullptr},
     {"--weather-page", "URL",         "address of the weather widget page, http: or https:", Command::run,    Value::page,   &Choice::weather_page, nullptr},
     {"--radio-page",   "URL",         "address of the radio page, http: or https:",        Command::run,       Value::page,   &Choice::radio_page,   nullptr},
+    {"--station",      "URL|NAME",    "a station to play: its stream, its playlist or its name", Command::run,  Value::station, &Choice::station,    nullptr},
+    {"--station-directory", "URL",    "the station directory server to ask for a name",   Command::run,       Value::page,   &Choice::station_directory, nullptr},
     {"--radio",        "on|off",      "play the radio, or load no radio page at all",     Command::run,       Value::on_off, nullptr,               &Choice::radio},
     {"--autostart",    "on|off",      "start Velumo with your session, or stop doing so", Command::autostart, Value::on_off, nullptr,               nullptr},
     {"--help",         "",            "show this text and end",                           Command::help,      Value::none,   nullptr,               nullptr},
@@ -85,8 +89,8 @@ void set_choice(const OptionSpec& option, TextView value, Choice& choice);
 /// command line, "radio-host" in the settings file.
 using OptionName = Text (*)(const OptionSpec&);
 
-/// The problem when `choice` names one page both by its host and by its
-/// address, in the words of `name`.
+/// The problem when `choice` names one page two ways (the radio by its host,
+/// its page's address or a station), in the words of `name`.
 std::optional<Problem> both_ways(const Choice& choice, OptionName name);
 
 }  // namespace velumo

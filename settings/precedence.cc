@@ -16,15 +16,35 @@ Text choose_page(std::initializer_list<const Choice*> sources,
   return "http://" + built_in_host + Text(path);
 }
 
+/// The first of `sources` that names the radio, or null.
+const Choice* radio_source(std::initializer_list<const Choice*> sources) {
+  for (const Choice* source : sources) {
+    if (source->radio_host || source->radio_page || source->station) return source;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 PageAddresses choose_pages(const Choice& command_line, const Choice& file, const Hosts& built_in) {
   const bool radio = command_line.radio.value_or(file.radio.value_or(true));
-  return {choose_page({&command_line, &file}, &Choice::weather_host, &Choice::weather_page,
-                      built_in.weather, kWeatherPagePath),
-          radio ? choose_page({&command_line, &file}, &Choice::radio_host, &Choice::radio_page,
-                              built_in.radio, kRadioPagePath)
-                : Text()};
+  Text weather = choose_page({&command_line, &file}, &Choice::weather_host, &Choice::weather_page,
+                             built_in.weather, kWeatherPagePath);
+  if (!radio) return {std::move(weather), Text()};
+  if (choose_station(command_line, file, built_in)) return {std::move(weather), Text(kStationPage)};
+  return {std::move(weather), choose_page({&command_line, &file}, &Choice::radio_host,
+                                          &Choice::radio_page, built_in.radio, kRadioPagePath)};
+}
+
+std::optional<Text> choose_station(const Choice& command_line, const Choice& file,
+                                   const Hosts& built_in) {
+  if (const Choice* source = radio_source({&command_line, &file})) return source->station;
+  if (built_in.station.empty()) return std::nullopt;
+  return built_in.station;
+}
+
+Text choose_station_directory(const Choice& command_line, const Choice& file) {
+  return command_line.station_directory.value_or(file.station_directory.value_or(Text()));
 }
 
 }  // namespace velumo

@@ -59,6 +59,14 @@ Start plan_start(std::span<const TextView> arguments, Session& session, const Ho
   if (const auto* problem = std::get_if<Problem>(&file)) return refused(*problem);
   const SettingsFile& settings = std::get<SettingsFile>(file);
   Start start{.run = true, .pages = choose_pages(line.choice, settings.choice, built_in)};
+  if (start.pages.radio == kStationPage) {
+    const auto station = parse_station(*choose_station(line.choice, settings.choice, built_in));
+    if (const auto* problem = std::get_if<Text>(&station)) {
+      return refused({"the built-in station", *problem});
+    }
+    start.station = std::get<StationSetting>(station);
+    start.station_directory = choose_station_directory(line.choice, settings.choice);
+  }
   for (const Text& warning : settings.warnings) start.err += warning + "\n";
   return start;
 }

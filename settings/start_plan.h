@@ -12,6 +12,7 @@
 #include "platform/session.h"
 #include "platform/text.h"
 #include "settings/precedence.h"
+#include "settings/station_setting.h"
 #include "widget/layout.h"
 
 namespace velumo {
@@ -21,6 +22,9 @@ struct Start {
   bool run = false;  ///< open the window on `pages`
   int status = 0;    ///< the exit status when not
   PageAddresses pages{};  ///< the radio's empty with the radio off
+  /// The station that kStationPage plays, when pages.radio is that page.
+  std::optional<StationSetting> station{};
+  Text station_directory{};  ///< the one directory server to ask, "" to find them
   Text out{};  ///< for stdout
   Text err{};  ///< for stderr
 };

@@ -157,6 +157,24 @@ TEST(CommandLine, BadInputGivesOneLineNamingTheOptionTheUsageAndStatusTwoAndDoes
       {{"--radio-host", "r", "--radio-page=https://r.example/live"},
        "velumo: --radio-page: cannot go with --radio-host; give the page's host or its address, "
        "not both"},
+      // A station is the radio's third way: any two of them at one level are refused.
+      {{"--station", "Groove Salad", "--radio-host", "r"},
+       "velumo: --station: cannot go with --radio-host; name the radio by its host, its page's "
+       "address or a station, one of them"},
+      {{"--radio-page=https://r.example/", "--station=https://s.example/live.pls"},
+       "velumo: --station: cannot go with --radio-page; name the radio by its host, its page's "
+       "address or a station, one of them"},
+      {{"--station", "ftp://s.example/live.pls"},
+       "velumo: --station: \"ftp://s.example/live.pls\": ftp: is not an http: or https: "
+       "address"},
+      {{"--station", "http://s.example/my live.pls"},
+       "velumo: --station: \"http://s.example/my live.pls\": the address has spaces or control "
+       "characters"},
+      {{"--station=Groove\tSalad"}, "velumo: --station: \"Groove\tSalad\" has control characters"},
+      {{"--station= "}, "velumo: --station: no station given"},
+      {{"--station"}, "velumo: --station: needs a value, URL|NAME"},
+      {{"--station-directory", "api.example"},
+       "velumo: --station-directory: \"api.example\" is not an http: or https: address"},
   };
   for (const RefusedCase& c : cases) {
     FakeSession session;
@@ -173,8 +191,9 @@ TEST(CommandLine, BadInputGivesOneLineNamingTheOptionTheUsageAndStatusTwoAndDoes
 TEST(CommandLine, UsageLineNamesEveryOption) {
   EXPECT_EQ(usage_line(),
             "usage: velumo [--weather-host HOST[:PORT]] [--radio-host HOST[:PORT]] "
-            "[--weather-page URL] [--radio-page URL] [--radio on|off] "
-            "[--autostart on|off] [--help] [--version]\n");
+            "[--weather-page URL] [--radio-page URL] [--station URL|NAME] "
+            "[--station-directory URL] [--radio on|off] [--autostart on|off] [--help] "
+            "[--version]\n");
 }
 
 struct FileCase {
@@ -252,6 +271,11 @@ TEST(SettingsFile, NamesTheLineThatCannotBeParsed) {
       // Both ways for one page in the file: the second line is named.
       {"[Velumo]\nradio-page=http://r/\nradio-host=r\n", "/c/v.conf:3",
        "radio-page: cannot go with radio-host; give the page's host or its address, not both"},
+      {"[Velumo]\nstation=Groove Salad\nradio-host=r\n", "/c/v.conf:3",
+       "station: cannot go with radio-host; name the radio by its host, its page's address or a "
+       "station, one of them"},
+      {"[Velumo]\nstation=gopher://s.example/\n", "/c/v.conf:2",
+       "station: \"gopher://s.example/\": gopher: is not an http: or https: address"},
   };
   for (const BadFileCase& c : cases) {
     const auto parsed = parse_settings("/c/v.conf", c.text);
@@ -313,6 +337,60 @@ TEST(Start, ForEachPageTheFirstSourceThatNamesItDecides) {
     EXPECT_EQ(start.out, "") << c.name;
     EXPECT_EQ(start.err, "") << c.name;
   }
+}
+
+struct StationCase {
+  const char* name;
+  std::vector<TextView> arguments;
+  std::optional<Text> file;
+  Text radio;                      // the radio's address
+  std::optional<Text> station;     // what the station page plays
+  Text directory;                  // the directory server given
+};
+
+TEST(Start, AStationIsTheRadiosThirdWayAndTheFirstSourceThatNamesTheRadioDecides) {
+  const Hosts built_in{"127.0.0.1:8631", "127.0.0.1:8632", "https://somafm.com/groovesalad.pls"};
+  const Text own(kStationPage);
+  const StationCase cases[] = {
+      {"the built-in station when nothing names the radio", {}, std::nullopt, own,
+       "https://somafm.com/groovesalad.pls", ""},
+      {"a station on the command line", {"--station", "Groove Salad"}, std::nullopt, own,
+       "Groove Salad", ""},
+      {"a station in the file", {}, "[Velumo]\nstation=http://s.example/live.m3u\n", own,
+       "http://s.example/live.m3u", ""},
+      {"the command line's host over the file's station", {"--radio-host", "cr"},
+       "[Velumo]\nstation=Groove Salad\n", "http://cr/", std::nullopt, ""},
+      {"the command line's station over the file's page", {"--station=https://s.example/a.pls"},
+       "[Velumo]\nradio-page=https://r.example/live\n", own, "https://s.example/a.pls", ""},
+      {"the file's page over the built-in station", {}, "[Velumo]\nradio-page=https://r.example/\n",
+       "https://r.example/", std::nullopt, ""},
+      {"the file's host over the built-in station", {}, "[Velumo]\nradio-host=fr\n", "http://fr/",
+       std::nullopt, ""},
+      {"the directory from the command line over the file's",
+       {"--station-directory", "http://127.0.0.1:9/"},
+       "[Velumo]\nstation=Groove Salad\nstation-directory=http://d.example/\n", own,
+       "Groove Salad", "http://127.0.0.1:9/"},
+      {"the directory from the file", {}, "[Velumo]\nstation-directory=http://d.example/\n", own,
+       "https://somafm.com/groovesalad.pls", "http://d.example/"},
+      {"radio off: no station", {"--radio", "off", "--station", "Groove Salad"}, std::nullopt, "",
+       std::nullopt, ""},
+  };
+  for (const StationCase& c : cases) {
+    FakeSession session;
+    session.file = c.file;
+    const Start start = plan_start(c.arguments, session, built_in, "1.00");
+    ASSERT_TRUE(start.run) << c.name << ": " << start.err;
+    EXPECT_EQ(start.pages.radio, c.radio) << c.name;
+    EXPECT_EQ(start.station ? std::optional<Text>(start.station->value) : std::nullopt, c.station)
+        << c.name;
+    EXPECT_EQ(start.station_directory, c.station ? c.directory : "") << c.name;
+    EXPECT_EQ(start.err, "") << c.name;
+  }
+  // Without a built-in station the radio host plays, as before.
+  FakeSession session;
+  const Start start = plan({}, session);
+  EXPECT_EQ(start.pages.radio, "http://127.0.0.1:8632/");
+  EXPECT_FALSE(start.station);
 }
 
 struct PageCase {
