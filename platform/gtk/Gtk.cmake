@@ -10,6 +10,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/display_choice.cc
   platform/gtk/engine_context.cc
   platform/gtk/event_loop.cc
+  platform/gtk/gio_resolver.cc
   platform/gtk/gtk_picture.cc
   platform/gtk/gtk_text_field.cc
   platform/gtk/gtk_timers.cc
