@@ -56,6 +56,8 @@ class Form1 {
   void stop_tick();
   /// The scene update on this window's views.
   void play();
+  /// The radio's view, or null with the radio off.
+  WebView* player() { return player_; }
 
  private:
   WidgetHost& host_;

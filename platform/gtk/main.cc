@@ -5,6 +5,8 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -12,11 +14,14 @@
 #include "generated/build_config.h"
 #include "platform/gtk/accessibility_bus.h"
 #include "platform/gtk/display_choice.h"
+#include "platform/gtk/gio_resolver.h"
 #include "platform/gtk/gtk_user32.h"
 #include "platform/gtk/gtk_widget_host.h"
 #include "platform/gtk/instance_lock.h"
+#include "platform/gtk/soup_http.h"
 #include "platform/gtk/tile_painting.h"
 #include "platform/gtk/xdg_session.h"
+#include "radio/station_service.h"
 #include "settings/start_plan.h"
 #include "widget/form1.h"
 
@@ -28,7 +33,9 @@ int main(int argc, char** argv) {
   velumo::gtk::XdgSession session;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const velumo::Start start = velumo::plan_start(
-      arguments, session, {velumo::Text(velumo::kWeatherHost), velumo::Text(velumo::kRadioHost)},
+      arguments, session,
+      {velumo::Text(velumo::kWeatherHost), velumo::Text(velumo::kRadioHost),
+       velumo::Text(velumo::kStation)},
       velumo::kVersion);
   std::fputs(start.out.c_str(), stdout);
   std::fputs(start.err.c_str(), stderr);
@@ -49,10 +56,19 @@ int main(int argc, char** argv) {
   if (!instance.held()) return velumo::gtk::hand_over(instance, velumo::second_start(), std::chrono::seconds(5));
   try {
     velumo::gtk::GtkWidgetHost host;
+    velumo::gtk::SoupHttp http("Velumo/" + velumo::Text(velumo::kVersion));
+    velumo::gtk::GioResolver resolver;
     const auto user32 = velumo::gtk::make_user32(host);
     velumo::Form1 form(host, *user32,
                        start.pages,
                        velumo::assets::default_backdrop());
+    std::optional<velumo::StationService> station;
+    if (start.station && form.player()) {
+      station.emplace(velumo::StationService::Ports{host, http, resolver, *form.player()},
+                      *start.station, velumo::kStationPage, start.station_directory,
+                      std::random_device{}());
+      station->start();
+    }
     host.set_icon(velumo::assets::icon_png());
     return form.run();
   } catch (const std::exception& error) {
