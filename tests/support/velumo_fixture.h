@@ -134,7 +134,8 @@ class VelumoTest : public ::testing::Test {
     std::vector<std::string> all;
     if (hosts_on_command_line && weather && !given("--weather-host") && !given("--weather-page"))
       all.push_back("--weather-host=" + weather->host());
-    if (hosts_on_command_line && radio && !given("--radio-host") && !given("--radio-page"))
+    if (hosts_on_command_line && radio && !given("--radio-host") && !given("--radio-page") &&
+        !given("--station"))
       all.push_back("--radio-host=" + radio->host());
     all.insert(all.end(), arguments.begin(), arguments.end());
     return all;
