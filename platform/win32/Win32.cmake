@@ -8,13 +8,14 @@ add_library(velumo_win32 STATIC
   platform/win32/win_http.cc
   platform/win32/win32_browser_site.cc
   platform/win32/win32_media_state.cc
+  platform/win32/win32_resolver.cc
   platform/win32/win32_session.cc
   platform/win32/win32_user32.cc
   platform/win32/win32_web_view.cc
   platform/win32/win32_widget_host.cc)
 velumo_adapter(velumo_win32)
 target_compile_definitions(velumo_win32 PUBLIC UNICODE _UNICODE NOMINMAX)
-target_link_libraries(velumo_win32 PUBLIC velumo_platform_api ole32 oleaut32 urlmon uuid windowscodecs gdi32 user32 shell32 advapi32 winhttp)
+target_link_libraries(velumo_win32 PUBLIC velumo_platform_api ole32 oleaut32 urlmon uuid windowscodecs gdi32 user32 shell32 advapi32 winhttp ws2_32)
 
 enable_language(RC)
 add_executable(velumo WIN32 platform/win32/main.cc platform/win32/velumo.rc

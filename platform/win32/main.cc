@@ -4,6 +4,8 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -13,9 +15,12 @@
 #include "platform/win32/console.h"
 #include "platform/win32/program_setup.h"
 #include "platform/win32/single_instance.h"
+#include "platform/win32/win32_resolver.h"
 #include "platform/win32/win32_session.h"
 #include "platform/win32/win32_user32.h"
 #include "platform/win32/win32_widget_host.h"
+#include "platform/win32/win_http.h"
+#include "radio/station_service.h"
 #include "settings/start_plan.h"
 #include "widget/form1.h"
 
@@ -25,7 +30,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::vector<velumo::Text> texts = velumo::win32::command_line();
   const std::vector<std::string_view> views(texts.begin(), texts.end());
   const velumo::Start start = velumo::plan_start(
-      views, session, {velumo::Text(velumo::kWeatherHost), velumo::Text(velumo::kRadioHost)},
+      views, session,
+      {velumo::Text(velumo::kWeatherHost), velumo::Text(velumo::kRadioHost),
+       velumo::Text(velumo::kStation)},
       velumo::kVersion);
   velumo::win32::say({start.out, start.err, start.run, start.status != 0}, console);
   if (!start.run) return start.status;
@@ -40,8 +47,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   try {
     velumo::win32::Win32WidgetHost host;
     velumo::win32::Win32User32 user32;
+    velumo::win32::WinHttp http("Velumo/" + velumo::Text(velumo::kVersion));
+    velumo::win32::Win32Resolver resolver;
     velumo::Form1 form(host, user32, start.pages,
                        velumo::assets::default_backdrop());
+    std::optional<velumo::StationService> station;
+    if (start.station && form.player()) {
+      station.emplace(velumo::StationService::Ports{host, http, resolver, *form.player()},
+                      *start.station, velumo::kStationPage, start.station_directory,
+                      std::random_device{}());
+      station->start();
+    }
     status = form.run();
   } catch (const std::exception& error) {
     velumo::report(error.what());
