@@ -4,6 +4,9 @@
 #include <winsock2.h>
 
 #include "platform/win32/win_http.h"
+#include "platform/win32/win32_resolver.h"
+#include "radio/station_service.h"
+#include "tests/fakes/fake_widget_host.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -295,6 +298,62 @@ TEST_F(WinHttpTest, AnAddressNoRequestCanBeMadeForThrows) {
       EXPECT_FALSE(error.reason().empty());
     }
   }
+}
+
+// The resolver on Winsock: the loopback name's addresses, the name of an
+// address, a look-up that fails, and one let go before its answer.
+TEST(Win32ResolverTest, LooksUpAddressesAndNamesInTheMessageLoop) {
+  Win32Resolver resolver;
+  std::optional<std::pair<std::vector<Text>, Text>> found;
+  const auto keep = [&](std::vector<Text> answers, Text failure) {
+    found.emplace(std::move(answers), std::move(failure));
+  };
+  auto lookup = resolver.addresses("localhost", keep);
+  EXPECT_FALSE(found) << "answered from inside addresses()";
+  ASSERT_TRUE(pump_until([&] { return found.has_value(); }));
+  EXPECT_THAT(found->first, ::testing::Contains(::testing::AnyOf("127.0.0.1", "::1")));
+  EXPECT_EQ(found->second, "");
+
+  found.reset();
+  lookup = resolver.names("127.0.0.1", keep);
+  ASSERT_TRUE(pump_until([&] { return found.has_value(); }));
+  ASSERT_EQ(found->first.size(), 1u) << found->second;
+  EXPECT_FALSE(found->first[0].empty());
+
+  found.reset();
+  lookup = resolver.names("not an address", keep);
+  ASSERT_TRUE(pump_until([&] { return found.has_value(); }));
+  EXPECT_TRUE(found->first.empty());
+  EXPECT_EQ(found->second, "not an IP address");
+
+  int late = 0;
+  resolver.addresses("localhost", [&](std::vector<Text>, Text) { ++late; }).reset();
+  found.reset();
+  lookup = resolver.addresses("localhost", keep);
+  ASSERT_TRUE(pump_until([&] { return found.has_value(); }));
+  EXPECT_EQ(late, 0);
+}
+
+// The station service on Windows' own ports: a playlist fetched with WinHTTP
+// and read into the page that plays it.
+TEST_F(WinHttpTest, AStationsPlaylistIsFetchedAndItsStreamsServed) {
+  PageServer server({{"/groove.pls",
+                      {.content_type = "audio/x-scpls",
+                       .body = "[playlist]\r\nNumberOfEntries=1\r\nFile1=http://127.0.0.1:9/"
+                               "groove-128-mp3\r\nTitle1=Groove Salad\r\nVersion=2\r\n"}}});
+  testing::FakeWidgetHost host;
+  testing::FakeWebView player("player", nullptr);
+  Win32Resolver resolver;
+  StationService station({host, http, resolver, player},
+                         {StationSetting::Kind::address, server.url("/groove.pls")},
+                         "velumo://radio/");
+  station.start();
+  ASSERT_TRUE(pump_until([&] { return !player.navigations().empty(); }));
+  EXPECT_EQ(player.navigations().front(), "velumo://radio/");
+  const std::string page = player.served().at("velumo://radio/");
+  EXPECT_THAT(page, HasSubstr("<title>Groove Salad</title>"));
+  EXPECT_THAT(page, HasSubstr("<source src=\"http://127.0.0.1:9/groove-128-mp3\">"));
+  EXPECT_THAT(server.heads().at(0), HasSubstr("User-Agent: Velumo/1.00"));
 }
 
 }  // namespace
