@@ -143,8 +143,11 @@ void StationService::searched(std::size_t server, const HttpAnswer& answer) {
 }
 
 void StationService::found(const Text& server, const DirectoryStation& station) {
-  say("looking up the station " + named() + " in the station directory: found " +
-      describe(station));
+  if (!said_found_) {
+    say("looking up the station " + named() + " in the station directory: found " +
+        describe(station));
+    said_found_ = true;
+  }
   if (const Text click = click_url(server, station.uuid); !click.empty()) {
     click_ = ports_.http.get(click, [](HttpAnswer) {});
   }

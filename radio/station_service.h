@@ -92,6 +92,7 @@ class StationService {
   Say say_;
   int retries_ = 0;          // retries since the last success
   Text last_said_;           // the failure last said, so that a repeat stays unsaid
+  bool said_found_ = false;  // the station found in the directory was said
   std::optional<TimerId> retry_;
   std::vector<Text> servers_;       // the directory servers, in the order tried
   std::vector<Text> addresses_;     // the directory name's addresses
