@@ -34,12 +34,12 @@ Text help_text(TextView settings_path, const Hosts& built_in) {
   }
   const Text radio = built_in.station.empty() ? "the radio host " + built_in.radio
                                                : "the station " + built_in.station;
-  text += "The command line wins over the settings file, which wins over what Velumo is built\n"
-          "with (the weather host " +
-          built_in.weather + ", " + radio +
-          "). For each page the first of them that\n"
-          "names it decides, the radio by its host, its page's address or a station; naming\n"
-          "one page two ways in one place is an error. The radio plays unless it is off.\n"
+  text += "The command line wins over the settings file, which wins over what Velumo is\n"
+          "built with: the weather host " +
+          built_in.weather + ",\n" + radio +
+          ".\nFor each page the first of them that names it decides, the radio by its host,\n"
+          "its page's address or a station; naming one page two ways in one place is an\n"
+          "error. The radio plays unless it is off.\n"
           "A station is the http: or https: address of a stream or a playlist (PLS, M3U),\n"
           "or a name to look up in the station directory.\n";
   return text;

@@ -349,7 +349,7 @@ struct StationCase {
 };
 
 TEST(Start, AStationIsTheRadiosThirdWayAndTheFirstSourceThatNamesTheRadioDecides) {
-  const Hosts built_in{"127.0.0.1:8631", "127.0.0.1:8632", "https://somafm.com/groovesalad.pls"};
+  const Hosts built_in{"weather.test", "radio.test", "https://somafm.com/groovesalad.pls"};
   const Text own(kStationPage);
   const StationCase cases[] = {
       {"the built-in station when nothing names the radio", {}, std::nullopt, own,
