@@ -86,7 +86,8 @@ struct Contender {
   std::vector<std::string> command;
 };
 
-const Contender kVelumo{"Velumo", {VELUMO_PROGRAM}};
+// The demo site's radio page, as the baseline plays it, not the built-in station.
+const Contender kVelumo{"Velumo", {VELUMO_PROGRAM, "--radio-host=" + std::string(kRadioHost)}};
 const Contender kBaseline{"Baseline", {VELUMO_BASELINE, kWeatherUrl, kRadioUrl}};
 
 // The demo weather page whose sun turns for ever: one 40 x 40 icon animated
