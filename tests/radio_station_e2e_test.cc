@@ -68,6 +68,35 @@ TEST_F(StationTest, APlaylistWhoseFirstStreamIsDeadIsHeardThroughItsSecond) {
   EXPECT_EQ(close(), 0);
 }
 
+// An extended M3U, as stations serve it, is read and heard.
+TEST_F(StationTest, AnExtendedM3uIsHeard) {
+  stations->serve("/groove.m3u", {.content_type = "audio/x-mpegurl",
+                                  .body = "#EXTM3U\n#EXTINF:-1,Groove Salad\n" +
+                                          stations->url("/groove-128.wav") + "\n"});
+  start(kProgram, {"--station", stations->url("/groove.m3u")});
+  EXPECT_TRUE(heard_within(15s)) << "not heard; RMS " << sink->recent_rms();
+  EXPECT_EQ(close(), 0);
+}
+
+// The playlist's server is down at start: one line, and heard within 30 s
+// of its coming up.
+TEST_F(StationTest, APlaylistServerDownAtStartIsHeardOnceItIsUp) {
+  const int port = stations->port();
+  const std::string playlist = stations->url("/groove.pls");
+  stations.reset();
+  start(kProgram, {"--station", playlist});
+  EXPECT_TRUE(said("velumo: fetching the playlist " + playlist + ": ")) << velumo->stderr_text();
+  stations.emplace(port);
+  stations->stream("/groove-128.wav", demo::tune_wav(4));
+  stations->serve("/groove.pls", {.content_type = "audio/x-scpls",
+                                  .body = "[playlist]\nFile1=" + stations->url("/groove-128.wav") +
+                                          "\nNumberOfEntries=1\n"});
+  EXPECT_TRUE(heard_within(30s)) << "not heard; RMS " << sink->recent_rms();
+  EXPECT_EQ(occurrences(velumo->stderr_text(), "velumo: fetching the playlist"), 1)
+      << velumo->stderr_text();
+  EXPECT_EQ(close(), 0);
+}
+
 // A stream's own address plays as it is, with no request of Velumo's own.
 TEST_F(StationTest, AStreamsAddressIsHeard) {
   start(kProgram, {"--station=" + stations->url("/groove-128.wav")});
