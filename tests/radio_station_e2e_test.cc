@@ -5,6 +5,7 @@
 
 #include "demo/content.h"
 #include "tests/support/session_bus.h"
+#include "radio/radio_watch.h"
 #include "tests/support/velumo_fixture.h"
 
 namespace velumo {
@@ -64,6 +65,41 @@ TEST_F(StationTest, APlaylistWhoseFirstStreamIsDeadIsHeardThroughItsSecond) {
       10s))
       << "title \"" << title << "\"";
   EXPECT_EQ(velumo->stderr_text().find("velumo: playing the radio"), std::string::npos)
+      << velumo->stderr_text();
+  EXPECT_EQ(close(), 0);
+}
+
+// A pause from the desktop's media controls holds on Velumo's own page as on
+// any: silent, said once, neither the page nor the playlist loaded again;
+// play brings it back.
+TEST_F(StationTest, APauseFromTheMediaControlsHoldsAndPlayBringsTheStationBack) {
+  SessionBus bus;
+  stations->serve("/groove.pls", {.content_type = "audio/x-scpls",
+                                  .body = "[playlist]\nFile1=" + stations->url("/groove-128.wav") +
+                                          "\nTitle1=Groove Salad\n"});
+  start(kProgram, {"--station", stations->url("/groove.pls")});
+  ASSERT_TRUE(heard_within(15s)) << "not heard; RMS " << sink->recent_rms();
+  std::vector<std::string> players;
+  ASSERT_TRUE(pump_until([&] { return !(players = bus.names("org.mpris.MediaPlayer2.")).empty(); },
+                         30s));
+  const auto command = [&](const char* method) {
+    std::string error;
+    bus.call(players.front(), "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", method,
+             nullptr, &error);
+    return error;
+  };
+  const int streamed = stations->requests("/groove-128.wav");
+  ASSERT_EQ(command("Pause"), "");
+  EXPECT_TRUE(pump_until([&] { return sink->recent_rms() < kSilence; }, 10s)) << "still heard";
+  EXPECT_TRUE(said("velumo: playing the radio velumo://radio/: paused by the listener"))
+      << velumo->stderr_text();
+  EXPECT_FALSE(heard_within(RadioWatch::kFirstWait + 2 * RadioWatch::kLookEvery))
+      << "the pause did not hold";
+  EXPECT_EQ(stations->requests("/groove.pls"), 1);
+  EXPECT_EQ(stations->requests("/groove-128.wav"), streamed) << "the page was loaded again";
+  ASSERT_EQ(command("Play"), "");
+  EXPECT_TRUE(heard_within(30s)) << "not heard after play";
+  EXPECT_EQ(velumo->stderr_text().find("it has been silent"), std::string::npos)
       << velumo->stderr_text();
   EXPECT_EQ(close(), 0);
 }
