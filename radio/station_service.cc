@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/error.h"
 #include "platform/rules/report.h"
 #include "radio/radio_page.h"
 #include "radio/radio_watch.h"
@@ -62,9 +63,14 @@ void StationService::find() {
 }
 
 void StationService::fetch_playlist(const Text& address, const Text& name) {
-  request_ = ports_.http.get(address, [this, address, name](HttpAnswer answer) {
-    playlist_fetched(address, name, answer);
-  });
+  try {
+    request_ = ports_.http.get(address, [this, address, name](HttpAnswer answer) {
+      playlist_fetched(address, name, answer);
+    });
+  } catch (const Error& error) {
+    // An address no request can be made for stays so: said, and not tried again.
+    say("fetching the playlist " + address + ": " + error.reason());
+  }
 }
 
 void StationService::playlist_fetched(const Text& address, const Text& name,
@@ -72,7 +78,8 @@ void StationService::playlist_fetched(const Text& address, const Text& name,
   const Text what = "fetching the playlist " + address;
   if (const Text problem = answer_problem(answer); !problem.empty()) return failed(what, problem);
   PlaylistRead read = read_playlist(answer.body, answer.content_type, address);
-  if (read.kind == PlaylistKind::hls_stream) return play(name.empty() ? address : name, {{address, ""}});
+  if (read.kind == PlaylistKind::hls_stream)
+    return play(name.empty() ? address : name, {{address, ""}});
   if (read.entries.empty()) {
     return failed("reading the playlist " + address,
                   read.problem.empty() ? Text("it names no stream") : read.problem);
@@ -104,14 +111,15 @@ void StationService::server_named(std::size_t index, std::vector<Text> names) {
     }
     return search(0);
   }
-  lookup_ = ports_.resolver.names(
-      addresses_[index], [this, index, names](std::vector<Text> found, Text) mutable {
-        for (Text& name : found) {
-          if (!name.empty() && name.back() == '.') name.pop_back();
-          if (std::ranges::find(names, name) == names.end()) names.push_back(std::move(name));
-        }
-        server_named(index + 1, std::move(names));
-      });
+  lookup_ = ports_.resolver.names(addresses_[index],
+                                  [this, index, names](std::vector<Text> found, Text) mutable {
+                                    for (Text& name : found) {
+                                      if (!name.empty() && name.back() == '.') name.pop_back();
+                                      if (std::ranges::find(names, name) == names.end())
+                                        names.push_back(std::move(name));
+                                    }
+                                    server_named(index + 1, std::move(names));
+                                  });
 }
 
 void StationService::search(std::size_t server) {

@@ -94,9 +94,9 @@ class StationService {
   Text last_said_;           // the failure last said, so that a repeat stays unsaid
   bool said_found_ = false;  // the station found in the directory was said
   std::optional<TimerId> retry_;
-  std::vector<Text> servers_;       // the directory servers, in the order tried
-  std::vector<Text> addresses_;     // the directory name's addresses
-  Text server_failure_;             // why the last server failed
+  std::vector<Text> servers_;    // the directory servers, in the order tried
+  std::vector<Text> addresses_;  // the directory name's addresses
+  Text server_failure_;          // why the last server failed
   std::unique_ptr<Lookup> lookup_;
   std::unique_ptr<HttpRequest> request_;
   std::unique_ptr<HttpRequest> click_;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "demo/content.h"
-#include "tests/support/session_bus.h"
 #include "radio/radio_watch.h"
+#include "tests/support/session_bus.h"
 #include "tests/support/velumo_fixture.h"
 
 namespace velumo {
@@ -27,8 +27,7 @@ class StationTest : public RadioTest {
   }
 
   bool said(const std::string& line) {
-    return pump_until(
-        [&] { return velumo->stderr_text().find(line) != std::string::npos; }, 20s);
+    return pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; }, 20s);
   }
 
   std::optional<TestServer> stations;
@@ -38,12 +37,12 @@ class StationTest : public RadioTest {
 // the playlist's title in the desktop's media controls.
 TEST_F(StationTest, APlaylistWhoseFirstStreamIsDeadIsHeardThroughItsSecond) {
   SessionBus bus;
-  stations->serve("/groove.pls",
-                  {.content_type = "audio/x-scpls",
-                   .body = "[playlist]\r\nNumberOfEntries=2\r\nFile1=" +
-                           stations->url("/gone-128.mp3") + "\r\nTitle1=Groove Salad\r\nFile2=" +
-                           stations->url("/groove-128.wav") +
-                           "\r\nTitle2=Groove Salad\r\nLength2=-1\r\nVersion=2\r\n"});
+  stations->serve(
+      "/groove.pls",
+      {.content_type = "audio/x-scpls",
+       .body = "[playlist]\r\nNumberOfEntries=2\r\nFile1=" + stations->url("/gone-128.mp3") +
+               "\r\nTitle1=Groove Salad\r\nFile2=" + stations->url("/groove-128.wav") +
+               "\r\nTitle2=Groove Salad\r\nLength2=-1\r\nVersion=2\r\n"});
   stations->serve("/gone-128.mp3", {.content_type = "text/html", .body = "gone", .status = 404});
   start(kProgram, {"--station", stations->url("/groove.pls")});
   EXPECT_TRUE(heard_within(15s)) << "not heard; RMS " << sink->recent_rms();
@@ -51,8 +50,8 @@ TEST_F(StationTest, APlaylistWhoseFirstStreamIsDeadIsHeardThroughItsSecond) {
   EXPECT_GE(stations->requests("/gone-128.mp3"), 1);
 
   std::vector<std::string> players;
-  ASSERT_TRUE(pump_until([&] { return !(players = bus.names("org.mpris.MediaPlayer2.")).empty(); },
-                         30s));
+  ASSERT_TRUE(
+      pump_until([&] { return !(players = bus.names("org.mpris.MediaPlayer2.")).empty(); }, 30s));
   std::string title;
   EXPECT_TRUE(pump_until(
       [&] {
@@ -80,8 +79,8 @@ TEST_F(StationTest, APauseFromTheMediaControlsHoldsAndPlayBringsTheStationBack) 
   start(kProgram, {"--station", stations->url("/groove.pls")});
   ASSERT_TRUE(heard_within(15s)) << "not heard; RMS " << sink->recent_rms();
   std::vector<std::string> players;
-  ASSERT_TRUE(pump_until([&] { return !(players = bus.names("org.mpris.MediaPlayer2.")).empty(); },
-                         30s));
+  ASSERT_TRUE(
+      pump_until([&] { return !(players = bus.names("org.mpris.MediaPlayer2.")).empty(); }, 30s));
   const auto command = [&](const char* method) {
     std::string error;
     bus.call(players.front(), "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", method,
@@ -156,8 +155,7 @@ class DirectoryTest : public StationTest {
   }
 
   void answer_search(const std::string& json) {
-    directory->serve("/json/stations/search",
-                     {.content_type = "application/json", .body = json});
+    directory->serve("/json/stations/search", {.content_type = "application/json", .body = json});
   }
 
   std::optional<TestServer> directory;
@@ -166,14 +164,15 @@ class DirectoryTest : public StationTest {
 TEST_F(DirectoryTest, ANameIsFoundHeardSaidOnceAndItsClickCounted) {
   answer_search(std::string(R"([{"changeuuid":"x","stationuuid":")") + kUuid +
                 R"(","name":"Groove Salad","url":"https://somafm.example/groovesalad.pls",)"
-                R"("url_resolved":")" + stations->url("/groove-128.wav") +
+                R"("url_resolved":")" +
+                stations->url("/groove-128.wav") +
                 R"(","homepage":"https://somafm.example/","tags":"ambient,downtempo",)"
                 R"("country":"The United States Of America","countrycode":"US","codec":"MP3",)"
                 R"("bitrate":128,"hls":0,"lastcheckok":1,"clickcount":1432,"votes":5512}])");
   start(kProgram, {"--station", "groove salad", "--station-directory", directory->url("/")});
   EXPECT_TRUE(heard_within(15s)) << "not heard; RMS " << sink->recent_rms();
-  EXPECT_TRUE(pump_until([&] { return directory->requests("/json/url/" + std::string(kUuid)) == 1; },
-                         10s));
+  EXPECT_TRUE(
+      pump_until([&] { return directory->requests("/json/url/" + std::string(kUuid)) == 1; }, 10s));
   EXPECT_EQ(directory->requests("/json/stations/search"), 1);
   const std::string line =
       "velumo: looking up the station \"groove salad\" in the station directory: found Groove "
@@ -185,8 +184,9 @@ TEST_F(DirectoryTest, ANameIsFoundHeardSaidOnceAndItsClickCounted) {
 TEST_F(DirectoryTest, ANameTheDirectoryDoesNotKnowIsSaidAndTheWindowStays) {
   answer_search("[]");
   start(kProgram, {"--station", "No Such Station", "--station-directory", directory->url("")});
-  EXPECT_TRUE(said("velumo: looking up the station \"No Such Station\" in the station directory: "
-                   "it knows no such station; the radio stays silent\n"))
+  EXPECT_TRUE(
+      said("velumo: looking up the station \"No Such Station\" in the station directory: "
+           "it knows no such station; the radio stays silent\n"))
       << velumo->stderr_text();
   EXPECT_TRUE(velumo->running());
   EXPECT_LT(sink->recent_rms(), kSilence);

@@ -8,6 +8,7 @@
 
 #include <deque>
 
+#include "platform/error.h"
 #include "tests/fakes/fake_widget_host.h"
 
 namespace velumo {
@@ -38,6 +39,7 @@ class FakeHttp : public Http {
     std::shared_ptr<Asked<HttpAnswer>> asked;
   };
   std::unique_ptr<HttpRequest> get(TextView url, Done done, std::chrono::milliseconds) override {
+    if (url == cannot_start) throw Error("fetching " + Text(url), "it names no host");
     asked.push_back(std::make_shared<Asked<HttpAnswer>>());
     asked.back()->what = Text(url);
     asked.back()->done = std::move(done);
@@ -60,6 +62,8 @@ class FakeHttp : public Http {
     ADD_FAILURE() << "no request waits for an answer";
   }
   std::vector<std::shared_ptr<Asked<HttpAnswer>>> asked;
+  /// The address that get() cannot even start a request for.
+  Text cannot_start;
 };
 
 HttpAnswer ok(Text body, Text type = "") { return {200, std::move(body), std::move(type), ""}; }
@@ -143,9 +147,10 @@ TEST_F(StationServiceTest, APlaylistIsFetchedAndItsStreamsPlayInItsOrderUnderIts
   EXPECT_THAT(page(), Not(HasSubstr("<source")));
   EXPECT_THAT(player.navigations(), IsEmpty());
   ASSERT_THAT(http.urls(), ElementsAre("https://somafm.example/groovesalad.pls"));
-  http.answer(ok("[playlist]\nNumberOfEntries=2\nFile2=https://ice2.example/g\nTitle2=Two\n"
-                 "File1=https://ice1.example/g\nTitle1=Groove <Salad>\nVersion=2\n",
-                 "audio/x-scpls"));
+  http.answer(
+      ok("[playlist]\nNumberOfEntries=2\nFile2=https://ice2.example/g\nTitle2=Two\n"
+         "File1=https://ice1.example/g\nTitle1=Groove <Salad>\nVersion=2\n",
+         "audio/x-scpls"));
   EXPECT_THAT(player.navigations(), ElementsAre(kPage));
   const std::string served = page();
   EXPECT_THAT(served, HasSubstr("<title>Groove &lt;Salad&gt;</title>"));
@@ -170,7 +175,8 @@ TEST_F(StationServiceTest, APlaylistThatFailsIsNamedOnceAndTriedAgainWithBackOff
   const BadPlaylist cases[] = {
       {"refused", refused(),
        "fetching the playlist http://r.example/a.m3u: Could not connect: Connection refused"},
-      {"not found", {404, "gone", "text/html", ""},
+      {"not found",
+       {404, "gone", "text/html", ""},
        "fetching the playlist http://r.example/a.m3u: the server answered HTTP 404"},
       {"a web page", ok("<html><body>Listen!</body></html>", "text/html"),
        "reading the playlist http://r.example/a.m3u: "},
@@ -222,11 +228,11 @@ const char* const kSearchAnswer = R"([
    "url_resolved":"https://ice1.somafm.example/gsclassic-128-mp3","codec":"MP3","bitrate":128}
 ])";
 
-TEST_F(StationServiceTest, ANameIsSearchedOnTheGivenServerPlaysTheMostClickedSaysItAndCountsTheClick) {
+TEST_F(StationServiceTest,
+       ANameIsSearchedOnTheGivenServerPlaysTheMostClickedSaysItAndCountsTheClick) {
   start(name("groove salad"), "http://127.0.0.1:9/");
-  ASSERT_THAT(http.urls(),
-              ElementsAre("http://127.0.0.1:9/json/stations/search?name=groove%20salad"
-                          "&hidebroken=true&order=clickcount&reverse=true&limit=10"));
+  ASSERT_THAT(http.urls(), ElementsAre("http://127.0.0.1:9/json/stations/search?name=groove%20salad"
+                                       "&hidebroken=true&order=clickcount&reverse=true&limit=10"));
   EXPECT_THAT(resolver.questions(), IsEmpty());
   http.answer(ok(kSearchAnswer, "application/json"));
   EXPECT_THAT(said, ElementsAre("velumo: looking up the station \"groove salad\" in the station "
@@ -236,14 +242,16 @@ TEST_F(StationServiceTest, ANameIsSearchedOnTheGivenServerPlaysTheMostClickedSay
                                        "http://127.0.0.1:9/json/url/"
                                        "960e57c5-0601-11e8-ae97-52543be04c81"));
   EXPECT_THAT(page(), HasSubstr("<title>SomaFM Groove Salad</title>"));
-  EXPECT_THAT(page(), HasSubstr("<source src=\"https://ice1.somafm.example/groovesalad-128-mp3\">"));
+  EXPECT_THAT(page(),
+              HasSubstr("<source src=\"https://ice1.somafm.example/groovesalad-128-mp3\">"));
   EXPECT_THAT(page(), Not(HasSubstr("gsclassic")));
   EXPECT_THAT(player.navigations(), ElementsAre(kPage));
 }
 
 TEST_F(StationServiceTest, AStationWhoseStreamIsAPlaylistIsReadThroughIt) {
   start(name("Jazz"), "http://d.example");
-  http.answer(ok(R"([{"stationuuid":"ab-12","name":"Jazz & Co","url_resolved":"http://j.example/listen.pls"}])"));
+  http.answer(ok(
+      R"([{"stationuuid":"ab-12","name":"Jazz & Co","url_resolved":"http://j.example/listen.pls"}])"));
   ASSERT_EQ(http.urls().back(), "http://j.example/listen.pls");
   http.answer(ok(R"({"ok":"true","message":"retrieved station url"})"));  // the click
   http.answer(ok("[playlist]\nFile1=http://j.example/stream\n", "audio/x-scpls"));
@@ -284,7 +292,9 @@ TEST_F(StationServiceTest, TheServersAreFoundInTheDnsAndEachIsTriedInTurnThenAll
   http.answer(ok("<html>maintenance</html>", "text/html"));
   ASSERT_EQ(said.size(), 1u);
   EXPECT_THAT(said[0], HasSubstr("velumo: looking up the station \"Groove\" in the station "
-                                 "directory: " + servers[1] + ": its answer is not JSON; trying "
+                                 "directory: " +
+                                 servers[1] +
+                                 ": its answer is not JSON; trying "
                                  "again in 10 s"));
   // After the back-off the servers are looked up again.
   host.advance(10s);
@@ -305,6 +315,16 @@ TEST_F(StationServiceTest, ADirectoryThatCannotBeFoundIsSaidAndTriedAgainWithBac
   EXPECT_EQ(resolver.questions().size(), 2u);
   host.advance(1s);
   EXPECT_EQ(resolver.questions().size(), 3u);
+}
+
+TEST_F(StationServiceTest, APlaylistNoRequestCanBeMadeForIsSaidAndNotTriedAgain) {
+  http.cannot_start = "http://r.example/a.pls";
+  start(address("http://r.example/a.pls"));
+  EXPECT_THAT(said, ElementsAre("velumo: fetching the playlist http://r.example/a.pls: it names no "
+                                "host"));
+  host.advance(10min);
+  EXPECT_THAT(http.urls(), IsEmpty());
+  EXPECT_THAT(host.errors(), IsEmpty());
 }
 
 TEST_F(StationServiceTest, LettingGoOfTheServiceCancelsWhatIsUnderWay) {

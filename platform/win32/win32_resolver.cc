@@ -59,8 +59,8 @@ Answer look_up_addresses(const std::wstring& host) {
   Answer answer;
   for (ADDRINFOW* at = list; at; at = at->ai_next) {
     wchar_t text[NI_MAXHOST] = {};
-    if (GetNameInfoW(at->ai_addr, static_cast<socklen_t>(at->ai_addrlen), text, NI_MAXHOST,
-                     nullptr, 0, NI_NUMERICHOST) == 0) {
+    if (GetNameInfoW(at->ai_addr, static_cast<socklen_t>(at->ai_addrlen), text, NI_MAXHOST, nullptr,
+                     0, NI_NUMERICHOST) == 0) {
       Text address = to_utf8(text);
       bool seen = false;
       for (const Text& known : answer.answers) seen = seen || known == address;
