@@ -2,8 +2,11 @@
 // misbehave: it says what went wrong, keeps running, stays closable and keeps
 // the last good backdrop.
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -331,6 +334,110 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(DeadAccessibilityBus{"SessionBusNamesItFolderRemoved", false, true},
                       DeadAccessibilityBus{"XRootNamesItFolderRemoved", true, true},
                       DeadAccessibilityBus{"SessionBusNamesItSocketRemoved", false, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A session bus that cannot be reached, though DBUS_SESSION_BUS_ADDRESS
+// names it: the engine's sandbox would end the program over it.
+enum class BusFault { folder_gone, socket_gone, refuses, never_answers, malformed };
+
+struct DeadSessionBus {
+  const char* name;
+  BusFault fault;
+  const char* reason;
+};
+
+void PrintTo(const DeadSessionBus& c, std::ostream* out) { *out << c.name; }
+
+// A Unix socket bound at a path, closed with its owner.
+class BoundSocket {
+ public:
+  explicit BoundSocket(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    if (fd_ < 0 || bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+      throw std::runtime_error("cannot bind " + path);
+  }
+  ~BoundSocket() { close(); }
+  BoundSocket(const BoundSocket&) = delete;
+  BoundSocket& operator=(const BoundSocket&) = delete;
+
+  /// Takes connections into its queue, and never accepts one.
+  void listen_only() { ASSERT_EQ(::listen(fd_, 8), 0); }
+  /// Closes the socket: its file stays, and nobody listens there.
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+class DeadSessionBusTest : public RadioTest,
+                           public ::testing::WithParamInterface<DeadSessionBus> {};
+
+TEST_P(DeadSessionBusTest, PagesRunWithoutTheSessionBusAndTheProgramSaysSoOnce) {
+  const DeadSessionBus& c = GetParam();
+  TempDir bus_folder;
+  const std::string socket = bus_folder.file("bus");
+  std::string address = "unix:path=" + socket;
+  std::optional<BoundSocket> bound;
+  switch (c.fault) {
+    case BusFault::folder_gone:
+      address = "unix:path=" + bus_folder.file("gone") + "/bus";
+      break;
+    case BusFault::socket_gone:
+      break;
+    case BusFault::refuses:
+      bound.emplace(socket);
+      bound->close();
+      break;
+    case BusFault::never_answers:
+      bound.emplace(socket);
+      bound->listen_only();
+      break;
+    case BusFault::malformed:
+      address = "nonsense";
+      break;
+  }
+  serve_radio("tone.ogg", "audio/ogg");
+  {
+    const ScopedVariable named(
+        "DBUS_SESSION_BUS_ADDRESS",
+        address + (c.fault == BusFault::malformed ? "" : ",guid=0123456789abcdef0123456789abcdef"));
+    // A bus that never answers is given up after 5 s.
+    start(kProgram, {}, 15s);
+  }
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin)) << "shows: " << backdrop();
+  EXPECT_TRUE(heard_within(kSceneWithin)) << "no sound; RMS " << sink->recent_rms();
+  EXPECT_TRUE(pump_until([&] { return key_pixels_in_window() == 0; }, 5s))
+      << key_pixels_in_window() << " pixels of the key colour show";
+  EXPECT_TRUE(velumo->running());
+  EXPECT_EQ(close(), 0);
+  // One line of ours; the engine neither ends the program nor its sandbox
+  // fails, and nothing looks for an accessibility bus in vain (the engine
+  // may still say that its pages found no session bus).
+  const std::string said = velumo->stderr_text();
+  EXPECT_THAT(said, HasSubstr("velumo: connecting to the session bus " + address + ": " + c.reason +
+                              "; the pages run without the session bus: no media controls\n"));
+  EXPECT_EQ(occurrences(said, "velumo:"), 1) << said;
+  for (const char* warning : {"ERROR", "bwrap:", "dbus-proxy", "a11y", "accessibility"})
+    EXPECT_THAT(said, Not(HasSubstr(warning)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buses, DeadSessionBusTest,
+    ::testing::Values(
+        DeadSessionBus{"FolderGone", BusFault::folder_gone,
+                       "Could not connect: No such file or directory"},
+        DeadSessionBus{"SocketGone", BusFault::socket_gone,
+                       "Could not connect: No such file or directory"},
+        DeadSessionBus{"RefusesConnections", BusFault::refuses,
+                       "Could not connect: Connection refused"},
+        DeadSessionBus{"NeverAnswers", BusFault::never_answers, "no answer within 5 s"},
+        DeadSessionBus{"NotAnAddress", BusFault::malformed,
+                       "Address element \u201cnonsense\u201d does not contain a colon (:)"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -12,12 +12,10 @@ using ::testing::HasSubstr;
 using namespace velumo::testing;
 namespace fs = std::filesystem;
 
-constexpr std::uint32_t kKeyRgb = 0x0000FF;  // the window's key colour, blue
-
 TEST_F(VelumoTest, OpensItsWindowNudgesThePointerShowsTheSceneAndCloses) {
   weather->serve(kWeatherPath, {.body = weather_page(kSunny)});
   start();
-  const XProbe::Geometry at = probe.client_area(window, device(832), device(691));
+  const XProbe::Geometry at = client_area();
   const XProbe::Geometry whole = probe.geometry(window);
   const std::pair<int, int> origin{at.x - whole.x, at.y - whole.y};
   EXPECT_EQ(at.x, device(kLeft));
@@ -35,18 +33,8 @@ TEST_F(VelumoTest, OpensItsWindowNudgesThePointerShowsTheSceneAndCloses) {
   EXPECT_TRUE(shown.contains(device(10), device(8)));
   EXPECT_TRUE(input.contains(device(831) + scale - 1, device(690) + scale - 1));
   // No pixel of the key colour shows anywhere in the window.
-  auto key_pixels_shown = [&] {
-    const XProbe::Shape now = probe.shape(window, ShapeKind::bounding, origin);
-    const std::vector<std::uint32_t> pixels = probe.screen_pixels(at.x, at.y, at.width, at.height);
-    int count = 0;
-    for (int y = 0; y < at.height; ++y) {
-      for (int x = 0; x < at.width; ++x)
-        count +=
-            pixels[static_cast<std::size_t>(y) * at.width + x] == kKeyRgb && now.contains(x, y);
-    }
-    return count;
-  };
-  EXPECT_TRUE(pump_until([&] { return key_pixels_shown() == 0; }, 5s)) << key_pixels_shown();
+  EXPECT_TRUE(pump_until([&] { return key_pixels_in_window() == 0; }, 5s))
+      << key_pixels_in_window();
   EXPECT_EQ(close(), 0);
 }
 

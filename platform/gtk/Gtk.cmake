@@ -5,6 +5,7 @@ pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11 xext 
 pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
 add_library(velumo_gtk STATIC
   platform/gtk/accessibility_bus.cc
+  platform/gtk/bus_check.cc
   platform/gtk/client_area.cc
   platform/gtk/colour_key_shape.cc
   platform/gtk/display_choice.cc
@@ -26,6 +27,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/page_reading.cc
   platform/gtk/picture_surface.cc
   platform/gtk/search_schedule.cc
+  platform/gtk/session_bus.cc
   platform/gtk/soup_http.cc
   platform/gtk/tile_painting.cc
   platform/gtk/tls_words.cc

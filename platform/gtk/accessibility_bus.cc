@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/glib/glib_ptr.h"
+#include "platform/gtk/bus_check.h"
 
 namespace velumo::gtk {
 namespace {
@@ -66,43 +68,41 @@ std::string asked_of_the_session_bus() {
   return found;
 }
 
-std::string accessibility_bus_address() {
+std::string accessibility_bus_address(bool ask_the_session_bus) {
   if (set("AT_SPI_BUS_ADDRESS")) return std::getenv("AT_SPI_BUS_ADDRESS");
   if (on_x11()) {
     if (std::string address = x_root_property(); !address.empty()) return address;
   }
-  return asked_of_the_session_bus();
+  return ask_the_session_bus ? asked_of_the_session_bus() : std::string();
 }
 
-// The address without its ",guid=..." and other keys, for the line we say.
-std::string shown(const std::string& address) { return address.substr(0, address.find(',')); }
-
-}  // namespace
-
-void leave_out_an_unreachable_accessibility_bus() {
-  const std::string address = accessibility_bus_address();
-  if (address.empty()) return;
-  GError* raw_error = nullptr;
-  const glib::GObjectPtr<GDBusConnection> bus(g_dbus_connection_new_for_address_sync(
-      address.c_str(),
-      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &raw_error));
-  const glib::GErrorPtr error(raw_error);
-  if (bus) {
-    g_dbus_connection_close_sync(bus.get(), nullptr, nullptr);
-    return;
-  }
-  std::fprintf(stderr,
-               "velumo: connecting to the accessibility bus %s: %s; the pages run without "
-               "accessibility\n",
-               shown(address).c_str(), error ? error->message : "refused");
+void turn_accessibility_off() {
   setenv("NO_AT_BRIDGE", "1", 1);
   // The engine's sandbox hands its D-Bus proxy the folder of the bus it is
   // given: an abstract address has none, and with the web processes told of
   // no bus, nothing ever connects to it.
   setenv("AT_SPI_BUS_ADDRESS", "unix:abstract=velumo-no-accessibility-bus", 1);
   setenv("WEBKIT_A11Y_BUS_ADDRESS", "", 1);
+}
+
+}  // namespace
+
+void leave_out_an_unreachable_accessibility_bus(bool session_bus_there) {
+  const std::string address = accessibility_bus_address(session_bus_there);
+  if (address.empty()) {
+    // With no session bus, GTK and the engine would look for one in vain
+    // (GTK's bridge through D-Bus's own fallbacks, the engine's pages at a
+    // proxy it never starts); there is nothing to lose.
+    if (!session_bus_there) turn_accessibility_off();
+    return;
+  }
+  if (const std::optional<std::string> why = why_unreachable(address)) {
+    std::fprintf(stderr,
+                 "velumo: connecting to the accessibility bus %s: %s; the pages run without "
+                 "accessibility\n",
+                 shown_address(address).c_str(), why->c_str());
+    turn_accessibility_off();
+  }
 }
 
 }  // namespace velumo::gtk

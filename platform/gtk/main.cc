@@ -19,6 +19,7 @@
 #include "platform/gtk/gtk_widget_host.h"
 #include "platform/gtk/instance_lock.h"
 #include "platform/gtk/soup_http.h"
+#include "platform/gtk/session_bus.h"
 #include "platform/gtk/tile_painting.h"
 #include "platform/gtk/xdg_session.h"
 #include "radio/station_service.h"
@@ -50,7 +51,9 @@ int main(int argc, char** argv) {
       velumo::glib::adopt(g_application_new(VELUMO_APP_ID, G_APPLICATION_NON_UNIQUE)));
   g_application_set_default(application.get());
   velumo::gtk::paint_on_the_cpu_without_a_gpu();
-  velumo::gtk::leave_out_an_unreachable_accessibility_bus();
+  // Before GTK and the engine start, which read what the checks set.
+  velumo::gtk::leave_out_an_unreachable_accessibility_bus(
+      velumo::gtk::leave_out_an_unreachable_session_bus());
   if (!velumo::gtk::open_display()) return 1;
   const velumo::gtk::InstanceLock instance;
   if (!instance.held()) return velumo::gtk::hand_over(instance, velumo::second_start(), std::chrono::seconds(5));

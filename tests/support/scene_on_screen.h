@@ -17,11 +17,8 @@
 
 namespace velumo::testing {
 
-constexpr int kClientWidth = 832, kClientHeight = 691;
-
 // The screen of the desktop tests, and what they look for on it.
 constexpr int kOutputWidth = 1200, kOutputHeight = 900;
-constexpr std::uint32_t kKeyRgb = 0x0000FF;    // the window's key colour, blue
 constexpr std::uint32_t kBelowRgb = 0xC03070;  // the window beneath
 // Where GTK's title bar puts its close button, from the client area's top
 // right corner.

@@ -31,6 +31,9 @@ inline const std::string kAssets = VELUMO_ASSETS_DIR;
 /// The weather page's path on its host, without the query.
 inline const std::string kWeatherPath(kWeatherPagePath.substr(0, kWeatherPagePath.find('?')));
 constexpr int kLeft = 98, kTop = 97;
+/// The window's client area, in the layout's units.
+constexpr int kClientWidth = 832, kClientHeight = 691;
+constexpr std::uint32_t kKeyRgb = 0x0000FF;  // the window's key colour, blue
 
 // A weather page showing `word` first; its script changes the word at the
 // given seconds after load. The script spells the words as escapes, so that
@@ -141,13 +144,17 @@ class VelumoTest : public ::testing::Test {
     return all;
   }
 
-  void start(const std::string& program = kProgram,
-             const std::vector<std::string>& arguments = {}) {
+  /// Starts the program and waits until its window shows (at most
+  /// `window_within`) or it ends.
+  void start(const std::string& program = kProgram, const std::vector<std::string>& arguments = {},
+             std::chrono::milliseconds window_within = 10s) {
     // On X, whatever Wayland desktop the tests run in.
     velumo.emplace(program, std::vector<std::string>{"WAYLAND_DISPLAY"}, with_hosts(arguments));
-    ASSERT_TRUE(pump_until([&] {
-      return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running();
-    }));
+    ASSERT_TRUE(pump_until(
+        [&] {
+          return (window = probe.find_window("Velumo", velumo->pid())) != 0 || !velumo->running();
+        },
+        window_within));
     ASSERT_TRUE(velumo->running()) << velumo->stderr_text();
   }
 
@@ -176,6 +183,28 @@ class VelumoTest : public ::testing::Test {
 
   bool backdrop_becomes(const std::string& name, std::chrono::milliseconds within) {
     return pump_until([&] { return backdrop() == name; }, within);
+  }
+
+  /// The window's client area on the screen.
+  XProbe::Geometry client_area() {
+    return probe.client_area(window, device(kClientWidth), device(kClientHeight));
+  }
+
+  /// How many pixels of the key colour show on screen within the window's
+  /// shown shape: none, once the colour key works.
+  int key_pixels_in_window() {
+    const XProbe::Geometry at = client_area();
+    const XProbe::Geometry whole = probe.geometry(window);
+    const XProbe::Shape shown =
+        probe.shape(window, ShapeKind::bounding, {at.x - whole.x, at.y - whole.y});
+    const std::vector<std::uint32_t> pixels = probe.screen_pixels(at.x, at.y, at.width, at.height);
+    int count = 0;
+    for (int y = 0; y < at.height; ++y) {
+      for (int x = 0; x < at.width; ++x)
+        count +=
+            pixels[static_cast<std::size_t>(y) * at.width + x] == kKeyRgb && shown.contains(x, y);
+    }
+    return count;
   }
 
   TempDir config, runtime;
