@@ -22,7 +22,8 @@ set +e
 message=$(env -u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11 PATH="$prefix/elsewhere:$PATH" velumo 2>&1)
 status=$?
 set -e
-[[ $status -ne 0 && $message == "velumo: cannot open a display"* ]] || {
+# That one line only: the buses are looked at once there is a display.
+[[ $status -ne 0 && $message == "velumo: cannot open a display"* && $message != *$'\n'* ]] || {
   echo "the launcher did not start the installed program: status $status: $message"; exit 1; }
 # The launcher hands its arguments on.
 version=$(env -u DISPLAY PATH="$prefix/elsewhere:$PATH" velumo --version)

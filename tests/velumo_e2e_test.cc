@@ -162,25 +162,45 @@ TEST_F(VelumoTest, OnTheDemoSiteTheBackdropFollowsTheChangingWeather) {
   EXPECT_TRUE(site.program().running());
 }
 
-TEST(VelumoWithoutDisplay, SaysWhichDisplaysItTriedInOneLineAndFails) {
+// With no display, the program ends before it looks at anything else: the
+// buses the session names, however dead, go unmentioned.
+struct NoDisplay {
+  const char* name;
+  // The buses named in place of the test's own, if any.
+  std::optional<std::string> session_bus, accessibility_bus;
+};
+
+void PrintTo(const NoDisplay& c, std::ostream* out) { *out << c.name; }
+
+class VelumoWithoutDisplay : public ::testing::TestWithParam<NoDisplay> {};
+
+TEST_P(VelumoWithoutDisplay, SaysWhichDisplaysItTriedInOneLineAndFails) {
   // No Wayland socket in a runtime folder of its own.
   TempDir runtime;
-  const char* before = std::getenv("XDG_RUNTIME_DIR");
-  const std::string kept = before ? before : "";
-  setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
-  Program velumo(kProgram, {"DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND"});
-  if (before) {
-    setenv("XDG_RUNTIME_DIR", kept.c_str(), 1);
-  } else {
-    unsetenv("XDG_RUNTIME_DIR");
+  std::optional<Program> velumo;
+  {
+    const ScopedVariable runtime_folder("XDG_RUNTIME_DIR", runtime.path().string());
+    std::optional<ScopedVariable> session_bus, accessibility_bus;
+    if (GetParam().session_bus)
+      session_bus.emplace("DBUS_SESSION_BUS_ADDRESS", GetParam().session_bus);
+    if (GetParam().accessibility_bus)
+      accessibility_bus.emplace("AT_SPI_BUS_ADDRESS", GetParam().accessibility_bus);
+    velumo.emplace(kProgram, std::vector<std::string>{"DISPLAY", "WAYLAND_DISPLAY", "GDK_BACKEND"});
   }
-  const std::optional<int> status = velumo.wait_exit(10s);
+  const std::optional<int> status = velumo->wait_exit(10s);
   ASSERT_TRUE(status.has_value());
   EXPECT_NE(*status, 0);
-  EXPECT_EQ(velumo.stderr_text(),
+  EXPECT_EQ(velumo->stderr_text(),
             "velumo: cannot open a display: tried Wayland \"wayland-0\" (WAYLAND_DISPLAY is not "
             "set) and X11 (DISPLAY is not set)\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, VelumoWithoutDisplay,
+                         ::testing::Values(NoDisplay{"TheTestsOwnBus", std::nullopt, std::nullopt},
+                                           NoDisplay{"DeadBusesNamed",
+                                                     "unix:path=/nonexistent/velumo/bus",
+                                                     "unix:path=/nonexistent/velumo/at-spi/bus_0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velumo

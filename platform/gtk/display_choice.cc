@@ -4,24 +4,60 @@
 #include <gdk/gdkwayland.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace velumo::gtk {
 namespace {
+
+// Whether the Wayland compositor that GDK would connect to takes a
+// connection: its socket `name` (or wayland-0) in the runtime folder, or
+// the one an absolute name gives; a connection handed over in WAYLAND_SOCKET
+// is taken as it is.
+bool wayland_answers(const char* name) {
+  const char* handed_over = std::getenv("WAYLAND_SOCKET");
+  if (handed_over && *handed_over) return true;
+  std::string path = name && *name ? name : "wayland-0";
+  if (path.front() != '/') {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    path = std::string(runtime) + "/" + path;
+  }
+  sockaddr_un address{};
+  if (path.size() >= sizeof(address.sun_path)) return false;
+  address.sun_family = AF_UNIX;
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (socket_fd < 0) return false;
+  const bool answered =
+      connect(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  close(socket_fd);
+  return answered;
+}
+
+bool x11_answers(const char*) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display) XCloseDisplay(display);
+  return display != nullptr;
+}
 
 // The displays GDK may open, in the order it tries them.
 struct DisplayKind {
   const char* backend;  // GDK's name
   const char* name;     // the user's
   const char* variable;
-  const char* otherwise;  // what GDK opens when the variable is not set
+  const char* otherwise;               // what GDK opens when the variable is not set
+  bool (*answers)(const char* value);  // whether one answers, for the variable's value
 };
 constexpr DisplayKind kDisplayKinds[] = {
-    {"wayland", "Wayland", "WAYLAND_DISPLAY", "wayland-0"},
-    {"x11", "X11", "DISPLAY", nullptr},
+    {"wayland", "Wayland", "WAYLAND_DISPLAY", "wayland-0", wayland_answers},
+    {"x11", "X11", "DISPLAY", nullptr, x11_answers},
 };
 
 // Whether GDK_BACKEND's list `backends` (or its absence) lets GDK try `backend`.
@@ -59,14 +95,31 @@ std::string displays_tried(const char* backends,
   return "tried " + tried;
 }
 
+namespace {
+
+void say_no_display() {
+  const std::string tried = displays_tried(std::getenv("GDK_BACKEND"),
+                                           [](const char* name) { return std::getenv(name); });
+  std::fprintf(stderr, "velumo: cannot open a display: %s\n", tried.c_str());
+}
+
+}  // namespace
+
+bool display_answers() {
+  const char* backends = std::getenv("GDK_BACKEND");
+  for (const DisplayKind& kind : kDisplayKinds) {
+    if (tries(backends, kind.backend) && kind.answers(std::getenv(kind.variable))) return true;
+  }
+  say_no_display();
+  return false;
+}
+
 bool on_wayland() { return GDK_IS_WAYLAND_DISPLAY(gdk_display_get_default()); }
 
 bool open_display() {
   gdk_set_allowed_backends("wayland,x11");
   if (!gtk_init_check(nullptr, nullptr)) {
-    const std::string tried = displays_tried(std::getenv("GDK_BACKEND"),
-                                             [](const char* name) { return std::getenv(name); });
-    std::fprintf(stderr, "velumo: cannot open a display: %s\n", tried.c_str());
+    say_no_display();
     return false;
   }
   if (on_wayland()) {

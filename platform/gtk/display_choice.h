@@ -14,6 +14,12 @@
 
 namespace velumo::gtk {
 
+/// Whether a display that open_display() may open answers, asked without
+/// GDK so that nothing is started before there is one: Wayland's socket,
+/// else X11, or as GDK_BACKEND says. Prints open_display()'s line and
+/// returns false when none answers.
+bool display_answers();
+
 /// Opens a display through GDK and starts GTK on it: Wayland, else X11, or
 /// as GDK_BACKEND says. Prints one line naming what it tried and returns
 /// false when none opens. On Wayland says once that the pointer is not

@@ -51,7 +51,9 @@ int main(int argc, char** argv) {
       velumo::glib::adopt(g_application_new(VELUMO_APP_ID, G_APPLICATION_NON_UNIQUE)));
   g_application_set_default(application.get());
   velumo::gtk::paint_on_the_cpu_without_a_gpu();
-  // Before GTK and the engine start, which read what the checks set.
+  // The buses are looked at once there is a display, and before GTK and
+  // the engine start, which read what the checks set.
+  if (!velumo::gtk::display_answers()) return 1;
   velumo::gtk::leave_out_an_unreachable_accessibility_bus(
       velumo::gtk::leave_out_an_unreachable_session_bus());
   if (!velumo::gtk::open_display()) return 1;
