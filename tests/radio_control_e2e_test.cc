@@ -1,5 +1,6 @@
 // The radio under the listener's control: a pause from the desktop's media
 // controls holds, play brings it back; a radio that stalls is an outage.
+#include <sstream>
 #include <string>
 
 #include "demo/content.h"
@@ -165,6 +166,20 @@ TEST_F(MediaControlsTest, TheRadioIsListedAsVelumoWithThePagesTitle) {
       10s))
       << "title \"" << title << "\"";
   EXPECT_EQ(close(), 0);
+}
+
+// A normal run on a session bus like a desktop's (it starts the
+// accessibility bus when asked), with the engine's elements installed: the
+// radio plays and is listed, the window closes with 0, and the terminal
+// holds no line but Velumo's own, not even as the pages' processes end.
+TEST_F(MediaControlsTest, ANormalRunAndItsCloseSayNothingButVelumosOwnLines) {
+  start();
+  ASSERT_TRUE(heard_within(30s)) << "the stream never played; RMS " << sink->recent_rms();
+  ASSERT_FALSE(player().empty());
+  EXPECT_EQ(close(), 0);
+  std::istringstream lines(velumo->stderr_text());
+  for (std::string line; std::getline(lines, line);)
+    EXPECT_TRUE(line.starts_with("velumo: ")) << "not ours: " << line;
 }
 
 }  // namespace

@@ -49,7 +49,13 @@ void GtkWebView::hold() {
 void GtkWebView::start() { view(); }
 
 GtkWebView::~GtkWebView() {
-  if (view_) webkit_web_view_stop_loading(view_.get());
+  if (!view_) return;
+  webkit_web_view_stop_loading(view_.get());
+  // The page's process ends with the view, not after the program: left to
+  // end by itself, it would tell the desktop's media controls that its
+  // sound stopped through the session bus proxy that ended with us, and
+  // warn that it could not.
+  webkit_web_view_terminate_web_process(view_.get());
 }
 
 void GtkWebView::navigate(TextView url) {

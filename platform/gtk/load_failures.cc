@@ -83,6 +83,8 @@ gboolean LoadFailures::on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate
 void LoadFailures::on_web_process_terminated(WebKitWebView* view,
                                              WebKitWebProcessTerminationReason reason,
                                              gpointer data) {
+  // Ended by the view itself, as it goes.
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* self = static_cast<LoadFailures*>(data);
   run_guarded([&] {
     const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
