@@ -415,15 +415,22 @@ TEST_P(DeadSessionBusTest, PagesRunWithoutTheSessionBusAndTheProgramSaysSoOnce) 
       << key_pixels_in_window() << " pixels of the key colour show";
   EXPECT_TRUE(velumo->running());
   EXPECT_EQ(close(), 0);
-  // One line of ours; the engine neither ends the program nor its sandbox
-  // fails, and nothing looks for an accessibility bus in vain (the engine
-  // may still say that its pages found no session bus).
-  const std::string said = velumo->stderr_text();
-  EXPECT_THAT(said, HasSubstr("velumo: connecting to the session bus " + address + ": " + c.reason +
-                              "; the pages run without the session bus: no media controls\n"));
-  EXPECT_EQ(occurrences(said, "velumo:"), 1) << said;
-  for (const char* warning : {"ERROR", "bwrap:", "dbus-proxy", "a11y", "accessibility"})
-    EXPECT_THAT(said, Not(HasSubstr(warning)));
+  // Our one line; the engine neither ends the program nor warns of its
+  // sandbox's proxy or the accessibility bus. Its pages may say once that
+  // they found no session bus, which our line told.
+  std::istringstream lines(velumo->stderr_text());
+  int ours = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.starts_with("velumo: ")) {
+      ++ours;
+      EXPECT_EQ(line, "velumo: connecting to the session bus " + address + ": " + c.reason +
+                          "; the pages run without the session bus: no media controls");
+    } else if (!line.empty()) {
+      EXPECT_THAT(line, HasSubstr("WARNING **: ")) << line;
+      EXPECT_THAT(line, HasSubstr("Unable to get session D-Bus address")) << line;
+    }
+  }
+  EXPECT_EQ(ours, 1) << velumo->stderr_text();
 }
 
 INSTANTIATE_TEST_SUITE_P(
