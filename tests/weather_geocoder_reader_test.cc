@@ -63,6 +63,8 @@ TEST(GeocoderReader, AnErrorOrABadAnswerIsAProblem) {
       {R"({"results":null})", "results is null"},
       {R"({"results":[7]})", "results[0] is not an object"},
       {R"({"results":[{"latitude":1,"longitude":2}]})", "results[0].name is missing"},
+      // What a fuzz run found: the empty name, read as a place.
+      {R"({"results":[{"name":"","latitude":52.7,"longitude":4}]})", "results[0].name is empty"},
       {R"({"results":[{"name":"X","latitude":"52.5","longitude":2}]})",
        "results[0].latitude is not a number"},
       {R"({"results":[{"name":"X","latitude":1}]})", "results[0].longitude is missing"},

@@ -32,6 +32,9 @@ GeocoderRead read(const Json& document) {
                    optional_text(fields, result, "country_code"),
                    {latitude.value_or(0), longitude.value_or(0)},
                    optional_text(fields, result, "timezone")};
+  // The geocoder leaves empty fields out; an empty name would show as no
+  // place at all, and in the cache it would read as coordinates chosen.
+  if (!fields.failed() && place.name.empty()) fields.fail(results.path + "[0].name is empty");
   if (!fields.failed() &&
       (place.coordinates.latitude < -90 || place.coordinates.latitude > 90 ||
        place.coordinates.longitude < -180 || place.coordinates.longitude > 180)) {
