@@ -7,12 +7,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <initializer_list>
 
 #include "platform/error.h"
 #include "platform/glib/glib_ptr.h"
 
 namespace velumo::gtk {
 
+using glib::GCharPtr;
 using glib::GErrorPtr;
 namespace {
 
@@ -109,6 +111,58 @@ AutostartChange XdgSession::set_autostart(bool on) {
     throw Error(path, error->message);
   }
   return {path, was_on};
+}
+
+namespace {
+
+Text first_set(std::initializer_list<const char*> names) {
+  for (const char* name : names) {
+    const char* value = std::getenv(name);
+    if (value && *value) return value;
+  }
+  return {};
+}
+
+}  // namespace
+
+Text XdgSession::time_zone() {
+  if (const char* tz = std::getenv("TZ")) return tz;
+  char target[4096];
+  const ssize_t length = readlink("/etc/localtime", target, sizeof target - 1);
+  if (length > 0) return Text(target, static_cast<std::size_t>(length));
+  gchar* contents = nullptr;
+  if (!g_file_get_contents("/etc/timezone", &contents, nullptr, nullptr)) return {};
+  const GCharPtr owned(contents);
+  const Text text(owned.get());
+  return text.substr(0, text.find('\n'));
+}
+
+Text XdgSession::messages_locale() {
+  const gchar* const* names = g_get_language_names();
+  return names && names[0] ? Text(names[0]) : Text();
+}
+
+Text XdgSession::measurement_locale() { return first_set({"LC_ALL", "LC_MEASUREMENT", "LANG"}); }
+
+Text XdgSession::cache_path() { return Text(g_get_user_cache_dir()) + "/velumo/forecast.json"; }
+
+std::optional<Text> XdgSession::read_cache() {
+  gchar* contents = nullptr;
+  gsize length = 0;
+  if (!g_file_get_contents(cache_path().c_str(), &contents, &length, nullptr)) return std::nullopt;
+  const GCharPtr owned(contents);
+  return Text(owned.get(), length);
+}
+
+void XdgSession::write_cache(TextView text) {
+  const Text path = cache_path();
+  const Text dir = path.substr(0, path.rfind('/'));
+  if (g_mkdir_with_parents(dir.c_str(), 0700) != 0) throw system_error(dir, errno);
+  GError* raw = nullptr;
+  if (!g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), &raw)) {
+    const GErrorPtr error(raw);
+    throw Error(path, error->message);
+  }
 }
 
 }  // namespace velumo::gtk

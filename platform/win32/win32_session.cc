@@ -4,7 +4,10 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "platform/error.h"
 #include "platform/win32/wide_text.h"
@@ -44,6 +47,24 @@ std::wstring own_program() {
     if (length < path.size()) return path.substr(0, length);
     path.resize(path.size() * 2);
   }
+}
+
+/// The local application data folder: %LOCALAPPDATA%, else the shell's.
+std::wstring local_app_data() {
+  wchar_t buffer[MAX_PATH];
+  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH);
+  if (length > 0 && length < MAX_PATH) return buffer;
+  PWSTR known = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known))) folder = known;
+  CoTaskMemFree(known);
+  return folder.empty() ? L"%LOCALAPPDATA%" : folder;
+}
+
+Text locale_name(LCID id) {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  if (!LCIDToLocaleName(id, name, LOCALE_NAME_MAX_LENGTH, 0)) return {};
+  return to_utf8(name);
 }
 
 Text run_value_name() { return "HKCU\\" + to_utf8(kRunKey) + "\\" + to_utf8(kRunValue); }
@@ -105,6 +126,50 @@ AutostartChange Win32Session::set_autostart(bool on) {
                                      static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
   if (set != ERROR_SUCCESS) throw Error(where, system_message(set));
   return {where, was_on};
+}
+
+Text Win32Session::time_zone() {
+  DYNAMIC_TIME_ZONE_INFORMATION zone{};
+  if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID) return {};
+  return to_utf8(zone.TimeZoneKeyName);
+}
+
+Text Win32Session::messages_locale() {
+  return locale_name(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT));
+}
+
+Text Win32Session::measurement_locale() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  if (!GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH)) return {};
+  return to_utf8(name);
+}
+
+Text Win32Session::cache_path() { return to_utf8(local_app_data() + L"\\Velumo\\forecast.json"); }
+
+std::optional<Text> Win32Session::read_cache() {
+  std::ifstream file(std::filesystem::path(to_wide(cache_path())), std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream text;
+  text << file.rdbuf();
+  if (file.bad()) return std::nullopt;
+  return text.str();
+}
+
+void Win32Session::write_cache(TextView text) {
+  const std::wstring path = to_wide(cache_path());
+  const std::wstring folder = path.substr(0, path.rfind(L'\\'));
+  if (!CreateDirectoryW(folder.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+    throw Error(to_utf8(folder), system_message(GetLastError()));
+  }
+  const std::wstring temporary = path + L".new";
+  {
+    std::ofstream file(std::filesystem::path(temporary), std::ios::binary | std::ios::trunc);
+    file.write(text.data(), static_cast<std::streamsize>(text.size()));
+    if (!file.flush()) throw Error(cache_path(), "the file cannot be written");
+  }
+  if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    throw Error(cache_path(), system_message(GetLastError()));
+  }
 }
 
 }  // namespace velumo::win32

@@ -28,7 +28,21 @@ class FakeSession : public Session {
     return {"/home/u/.config/autostart/velumo.desktop", was_on};
   }
 
+  Text time_zone() override { return zone; }
+  Text messages_locale() override { return messages; }
+  Text measurement_locale() override { return measurement; }
+  Text cache_path() override { return "/home/u/.cache/velumo/forecast.json"; }
+  std::optional<Text> read_cache() override { return cache; }
+  void write_cache(TextView text) override {
+    calls.push_back("write_cache()");
+    cache = Text(text);
+  }
+
   std::optional<Text> file;  ///< the settings file's text; none: no file
+  Text zone;                 ///< the time zone as the system names it
+  Text messages;             ///< the messages' locale
+  Text measurement;          ///< the measurement's locale
+  std::optional<Text> cache;  ///< the cache file's text; none: no file
   std::optional<Text> read_error;
   std::optional<Text> autostart_error;
   bool autostart = false;
