@@ -66,7 +66,7 @@ TEST_F(Form1Test, BuildsTheWindowFromItsLayout) {
                                       "decode_picture(the default backdrop, 2 bytes)",
                                       "add_picture_view(0, 8) -> view1",
                                       "add_web_view(176, 160, 161, 129, shown) -> web_view[0]",
-                                      "add_text_field(256, 80, 81, 33, shown, Text1) -> view2",
+                                      "add_text_field(256, 80, 81, 33, hidden, Text1) -> view2",
                                       "add_web_view(264, 272, 305, 153, hidden) -> web_view[1]"));
 }
 

@@ -17,8 +17,8 @@ void set_colour_key(WidgetHost& host, User32& user32, ColorRef key) {
 }
 
 Form1::Form1(WidgetHost& host, User32& user32, PageAddresses addresses,
-             std::span<const std::byte> default_backdrop)
-    : host_(host), user32_(user32), addresses_(std::move(addresses)) {
+             std::span<const std::byte> default_backdrop, OwnPage* weather)
+    : host_(host), user32_(user32), addresses_(std::move(addresses)), own_weather_(weather) {
   host_.create_window(kForm1Layout.caption, kForm1Layout.rect());
   for (const ViewLayout& view : kForm1Views) {
     switch (view.role) {
@@ -47,6 +47,7 @@ int Form1::run() {
 }
 
 void Form1::load() {
+  if (own_weather_) own_weather_->attach(*web_);
   web_->navigate(addresses_.weather);
   set_colour_key(host_, user32_, kKeyColour);
   if (player_) player_->navigate(addresses_.radio);

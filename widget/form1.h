@@ -17,6 +17,7 @@
 #include "platform/user32.h"
 #include "platform/widget_host.h"
 #include "widget/layout.h"
+#include "widget/own_page.h"
 #include "radio/radio_watch.h"
 
 namespace velumo {
@@ -36,16 +37,18 @@ class Form1 {
 
   /// Creates the window and its views on `host`, which `user32` calls are
   /// made on; `default_backdrop` is the JPEG that `back` shows until the
-  /// first scene update.
+  /// first scene update. `weather`, when given, is Velumo's own weather
+  /// page: the load step has it serve its page into `web` first.
   Form1(WidgetHost& host, User32& user32, PageAddresses addresses,
-        std::span<const std::byte> default_backdrop);
+        std::span<const std::byte> default_backdrop, OwnPage* weather = nullptr);
   Form1(const Form1&) = delete;
   Form1& operator=(const Form1&) = delete;
 
   /// Shows the window and handles its events until it is closed; returns the exit status.
   int run();
 
-  /// The load step: navigates both pages, turns the background colour into
+  /// The load step: serves Velumo's own weather page when it has one,
+  /// navigates both pages, turns the background colour into
   /// the colour key, then starts the timers and the radio watch.
   void load();
   /// Timer1: waits until the weather page is not busy, nudges the pointer
@@ -63,6 +66,7 @@ class Form1 {
   WidgetHost& host_;
   User32& user32_;
   PageAddresses addresses_;
+  OwnPage* own_weather_ = nullptr;
   ViewId back_{};
   WebView* web_ = nullptr;
   ViewId txt_{};

@@ -66,7 +66,7 @@ inline constexpr std::array<ViewLayout, 4> kForm1Views{{
     // role              left  top   width  height tab  shown  text
     {ViewRole::back,       0,  120, 28800, 16200, -1, true,  ""},       // 0, 8, 1920 x 1080 px
     {ViewRole::web,     2640, 2400,  2415,  1935,  0, true,  ""},       // 176, 160, 161 x 129 px
-    {ViewRole::txt,     3840, 1200,  1215,   495,  1, true,  "Text1"},  // 256, 80, 81 x 33 px
+    {ViewRole::txt,     3840, 1200,  1215,   495,  1, false, "Text1"},  // 256, 80, 81 x 33 px; keeps the markup, not shown
     {ViewRole::player,  3960, 4080,  4575,  2295,  2, false, ""},       // 264, 272, 305 x 153 px
 }};
 
@@ -98,6 +98,9 @@ struct PageAddresses {
 
 /// Path and query of the weather widget page on its host.
 inline constexpr TextView kWeatherPagePath = "/index.php?c=code&id=31&icon=1&num=3";
+/// Velumo's own weather page, which it makes itself: what the weather view
+/// shows when no weather host or page is set anywhere.
+inline constexpr TextView kOwnWeatherPage = "velumo://weather/";
 /// Path of the radio page on its host.
 inline constexpr TextView kRadioPagePath = "/";
 
