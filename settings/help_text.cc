@@ -32,16 +32,21 @@ Text help_text(TextView settings_path, const Hosts& built_in) {
       text += "  " + Text(option.name.substr(2)) + "=" + Text(option.value) + "\n";
     }
   }
-  const Text radio = built_in.station.empty() ? "the radio host " + built_in.radio
-                                               : "the station " + built_in.station;
+  const Text weather = built_in.weather.empty() ? Text("Velumo's own weather page")
+                                                 : "the weather host " + built_in.weather;
+  const Text radio = !built_in.radio.empty()    ? "the radio host " + built_in.radio
+                     : !built_in.station.empty() ? "the station " + built_in.station
+                                                 : Text("no radio");
   text += "The command line wins over the settings file, which wins over what Velumo is\n"
-          "built with: the weather host " +
-          built_in.weather + ",\n" + radio +
+          "built with: " +
+          weather + ",\n" + radio +
           ".\nFor each page the first of them that names it decides, the radio by its host,\n"
           "its page's address or a station; naming one page two ways in one place is an\n"
           "error. The radio plays unless it is off.\n"
           "A station is the http: or https: address of a stream or a playlist (PLS, M3U),\n"
-          "or a name to look up in the station directory.\n";
+          "or a name to look up in the station directory.\n"
+          "Velumo's own weather page shows the place's weather from the forecast service;\n"
+          "with no place set, the city of the system's time zone.\n";
   return text;
 }
 

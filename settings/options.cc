@@ -5,6 +5,8 @@
 
 #include "settings/address_check.h"
 #include "settings/station_setting.h"
+#include "weather/place.h"
+#include "weather/units.h"
 
 namespace velumo {
 
@@ -46,6 +48,15 @@ std::optional<Text> check_value(const OptionSpec& option, TextView value) {
   switch (option.kind) {
     case Value::host:
       return check_host(value);
+    case Value::place: {
+      const auto place = weather::parse_place(value);
+      if (const Text* problem = std::get_if<Text>(&place)) return quoted(value) + ": " + *problem;
+      return std::nullopt;
+    }
+    case Value::units:
+      if (weather::parse_units(value)) return std::nullopt;
+      return quoted(value) + " is neither metric nor imperial";
+    case Value::service:
     case Value::page: {
       if (value.empty()) return Text("no address given");
       const Text problem = page_problem(value);

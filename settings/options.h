@@ -26,13 +26,17 @@ struct Choice {
   std::optional<bool> radio;         ///< whether the radio plays at all
   std::optional<Text> station;       ///< a station's stream, playlist or name: the radio's third way
   std::optional<Text> station_directory;  ///< one station directory server's base address
+  std::optional<Text> place;              ///< the weather page's place: a name or LAT,LON
+  std::optional<Text> units;              ///< "metric" or "imperial"
+  std::optional<Text> forecast_service;   ///< the forecast service's base address
+  std::optional<Text> geocoding_service;  ///< the geocoder's base address
 };
 
 /// What a start asks for.
 enum class Command { run, help, version, autostart };
 
 /// What an option's value is.
-enum class Value { none, host, page, station, on_off };
+enum class Value { none, host, page, station, on_off, place, units, service };
 
 /// One option of the command line; one that sets a Choice is also a key of
 /// the settings file, its name without the leading "--".
@@ -49,7 +53,7 @@ struct OptionSpec {
 };
 
 // clang-format off
-inline constexpr std::array<OptionSpec, 10> kOptions{{
+inline constexpr std::array<OptionSpec, 14> kOptions{{
     // name              value          help                                                command            kind          text                    flag
     {"--weather-host", "HOST[:PORT]", "host of the weather widget page",                  Command::run,       Value::host,   &Choice::weather_host, nullptr},
     {"--radio-host",   "HOST[:PORT]", "host of the radio page",                           Command::run,       Value::host,   &Choice::radio_host,   nullptr},
@@ -58,6 +62,10 @@ inline constexpr std::array<OptionSpec, 10> kOptions{{
     {"--station",      "URL|NAME",    "a station to play: its stream, its playlist or its name", Command::run,  Value::station, &Choice::station,    nullptr},
     {"--station-directory", "URL",    "the station directory server to ask for a name",   Command::run,       Value::page,   &Choice::station_directory, nullptr},
     {"--radio",        "on|off",      "play the radio, or load no radio page at all",     Command::run,       Value::on_off, nullptr,               &Choice::radio},
+    {"--place",        "NAME|LAT,LON", "the place of Velumo's own weather page",           Command::run,       Value::place,  &Choice::place,        nullptr},
+    {"--units",        "metric|imperial", "the units of Velumo's own weather page",        Command::run,       Value::units,  &Choice::units,        nullptr},
+    {"--forecast-service", "URL",     "base address of the forecast service",             Command::run,       Value::service, &Choice::forecast_service, nullptr},
+    {"--geocoding-service", "URL",    "base address of the place-name service",           Command::run,       Value::service, &Choice::geocoding_service, nullptr},
     {"--autostart",    "on|off",      "start Velumo with your session, or stop doing so", Command::autostart, Value::on_off, nullptr,               nullptr},
     {"--help",         "",            "show this text and end",                           Command::help,      Value::none,   nullptr,               nullptr},
     {"--version",      "",            "show the version and end",                         Command::version,   Value::none,   nullptr,               nullptr},

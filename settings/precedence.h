@@ -15,7 +15,8 @@
 namespace velumo {
 
 /// The hosts of the two pages, each "name" or "name:port", and the station
-/// the radio plays when no source names it ("" for none: then the radio host).
+/// the radio plays when no source names the radio and the build names no
+/// radio host. The weather's host is empty for Velumo's own weather page.
 struct Hosts {
   Text weather;
   Text radio;
@@ -27,9 +28,10 @@ inline constexpr TextView kStationPage = "velumo://radio/";
 
 /// Each page's address from the command line, else from the settings file,
 /// else the built-in host's designed address: from the first of them that
-/// names the page's host or its address. The radio's address is empty when
-/// the first source that says so turns the radio off.
-/// A station that decides is played by kStationPage.
+/// names the page's host or its address; Velumo's own weather page when none
+/// does and the build names no weather host. The radio's address is empty
+/// when the first source that says so turns the radio off. A station that
+/// decides is played by kStationPage.
 PageAddresses choose_pages(const Choice& command_line, const Choice& file, const Hosts& built_in);
 
 /// The station of the first source that names the radio, when it names it by

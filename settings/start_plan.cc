@@ -4,6 +4,9 @@
 #include "settings/command_line.h"
 #include "settings/help_text.h"
 #include "settings/settings_file.h"
+#include "weather/language.h"
+#include "weather/place.h"
+#include "weather/units.h"
 
 namespace velumo {
 namespace {
@@ -38,6 +41,36 @@ std::variant<SettingsFile, Problem> settings_file(Session& session) {
   }
 }
 
+/// The first of the two sources that names `what`, or nothing.
+std::optional<Text> first(const Choice& line, const Choice& file, std::optional<Text> Choice::*what) {
+  return line.*what ? line.*what : file.*what;
+}
+
+Text without_trailing_slash(Text address) {
+  while (address.ends_with('/')) address.pop_back();
+  return address;
+}
+
+/// What Velumo's own weather page is asked to show: the place, the units and
+/// the services from the command line, else the settings file; the language
+/// and, unless set, the units from the user's locale.
+weather::WeatherSettings weather_settings(const Choice& line, const Choice& file,
+                                          Session& session) {
+  using namespace weather;
+  WeatherSettings chosen;
+  if (const auto place = first(line, file, &Choice::place)) {
+    chosen.place = std::get<PlaceSetting>(parse_place(*place));
+  }
+  const auto units = first(line, file, &Choice::units);
+  chosen.units = units ? *parse_units(*units) : units_for_locale(session.measurement_locale());
+  chosen.language = language_for_locale(session.messages_locale());
+  chosen.forecast_service = without_trailing_slash(
+      first(line, file, &Choice::forecast_service).value_or(Text(kForecastService)));
+  chosen.geocoding_service = without_trailing_slash(
+      first(line, file, &Choice::geocoding_service).value_or(Text(kGeocodingService)));
+  return chosen;
+}
+
 }  // namespace
 
 Start plan_start(std::span<const TextView> arguments, Session& session, const Hosts& built_in,
@@ -66,6 +99,9 @@ Start plan_start(std::span<const TextView> arguments, Session& session, const Ho
     }
     start.station = std::get<StationSetting>(station);
     start.station_directory = choose_station_directory(line.choice, settings.choice);
+  }
+  if (start.pages.weather == kOwnWeatherPage) {
+    start.weather = weather_settings(line.choice, settings.choice, session);
   }
   for (const Text& warning : settings.warnings) start.err += warning + "\n";
   return start;

@@ -13,6 +13,7 @@
 #include "platform/text.h"
 #include "settings/precedence.h"
 #include "settings/station_setting.h"
+#include "weather/weather_settings.h"
 #include "widget/layout.h"
 
 namespace velumo {
@@ -25,6 +26,7 @@ struct Start {
   /// The station that kStationPage plays, when pages.radio is that page.
   std::optional<StationSetting> station{};
   Text station_directory{};  ///< the one directory server to ask, "" to find them
+  weather::WeatherSettings weather{};  ///< for Velumo's own weather page
   Text out{};  ///< for stdout
   Text err{};  ///< for stderr
 };
@@ -35,6 +37,10 @@ struct Start {
 /// --autostart, 1 when autostart fails, 2 on bad input.
 Start plan_start(std::span<const TextView> arguments, Session& session, const Hosts& built_in,
                  TextView version);
+
+/// The forecast service's and the geocoder's addresses when none is set.
+inline constexpr TextView kForecastService = weather::kForecastBase;
+inline constexpr TextView kGeocodingService = weather::kGeocoderBase;
 
 /// What a second start looks for and says, for the port's one-instance code.
 SecondStart second_start();

@@ -175,6 +175,11 @@ TEST(CommandLine, BadInputGivesOneLineNamingTheOptionTheUsageAndStatusTwoAndDoes
       {{"--station"}, "velumo: --station: needs a value, URL|NAME"},
       {{"--station-directory", "api.example"},
        "velumo: --station-directory: \"api.example\" is not an http: or https: address"},
+      {{"--place", "91,13.4"}, "velumo: --place: \"91,13.4\": latitude 91 is outside -90 to 90"},
+      {{"--units", "kelvin"}, "velumo: --units: \"kelvin\" is neither metric nor imperial"},
+      {{"--forecast-service", "ftp://f.example"},
+       "velumo: --forecast-service: \"ftp://f.example\" is not an http: or https: address"},
+      {{"--geocoding-service="}, "velumo: --geocoding-service: no address given"},
   };
   for (const RefusedCase& c : cases) {
     FakeSession session;
@@ -192,8 +197,9 @@ TEST(CommandLine, UsageLineNamesEveryOption) {
   EXPECT_EQ(usage_line(),
             "usage: velumo [--weather-host HOST[:PORT]] [--radio-host HOST[:PORT]] "
             "[--weather-page URL] [--radio-page URL] [--station URL|NAME] "
-            "[--station-directory URL] [--radio on|off] [--autostart on|off] [--help] "
-            "[--version]\n");
+            "[--station-directory URL] [--radio on|off] "
+            "[--place NAME|LAT,LON] [--units metric|imperial] [--forecast-service URL] "
+            "[--geocoding-service URL] [--autostart on|off] [--help] [--version]\n");
 }
 
 struct FileCase {
@@ -349,7 +355,8 @@ struct StationCase {
 };
 
 TEST(Start, AStationIsTheRadiosThirdWayAndTheFirstSourceThatNamesTheRadioDecides) {
-  const Hosts built_in{"weather.test", "radio.test", "https://somafm.com/groovesalad.pls"};
+  // The build names a station and no radio host, as Velumo is built by default.
+  const Hosts built_in{"weather.test", "", "https://somafm.com/groovesalad.pls"};
   const Text own(kStationPage);
   const StationCase cases[] = {
       {"the built-in station when nothing names the radio", {}, std::nullopt, own,
@@ -386,11 +393,15 @@ TEST(Start, AStationIsTheRadiosThirdWayAndTheFirstSourceThatNamesTheRadioDecides
     EXPECT_EQ(start.station_directory, c.station ? c.directory : "") << c.name;
     EXPECT_EQ(start.err, "") << c.name;
   }
-  // Without a built-in station the radio host plays, as before.
-  FakeSession session;
-  const Start start = plan({}, session);
-  EXPECT_EQ(start.pages.radio, "http://127.0.0.1:8632/");
-  EXPECT_FALSE(start.station);
+  // A radio host that the build names is the designed radio page, over the
+  // built-in station; without a built-in station the radio host plays too.
+  for (const Hosts& hosts : {Hosts{"weather.test", "radio.test", "https://somafm.com/groovesalad.pls"},
+                             Hosts{"weather.test", "radio.test", ""}}) {
+    FakeSession session;
+    const Start start = plan_start({}, session, hosts, "1.00");
+    EXPECT_EQ(start.pages.radio, "http://radio.test/") << hosts.station;
+    EXPECT_FALSE(start.station) << hosts.station;
+  }
 }
 
 struct PageCase {
@@ -510,6 +521,47 @@ TEST(Start, AutostartThatFailsSaysWhyWithStatusOne) {
   EXPECT_EQ(start.status, 1);
   EXPECT_EQ(start.out, "");
   EXPECT_EQ(start.err, "velumo: /home/u/.config/autostart/velumo.desktop: Read-only file system\n");
+}
+
+}  // namespace
+}  // namespace velumo
+
+namespace velumo {
+namespace {
+
+// Velumo's own page, when no weather host or page is set anywhere: its place,
+// units and services from the first source that names them, else the locale
+// and the services' own addresses; any weather host or page keeps it off.
+TEST(Start, OwnWeatherPageWithItsSettings) {
+  const Hosts own{"", "127.0.0.1:8632"};
+  FakeSession session;
+  session.messages = "zh_CN.UTF-8";
+  session.measurement = "en_US.UTF-8";
+  session.file = "[Velumo]\nplace=Paris\nunits=metric\nforecast-service=http://127.0.0.1:9/\n";
+  std::vector<TextView> line{"--place", "52.52, 13.41", "--geocoding-service", "http://g.example//"};
+  Start start = plan_start(line, session, own, "1.00");
+  ASSERT_TRUE(start.run) << start.err;
+  EXPECT_EQ(start.pages.weather, kOwnWeatherPage);
+  ASSERT_TRUE(start.weather.place);
+  ASSERT_TRUE(start.weather.place->coordinates);
+  EXPECT_EQ(start.weather.place->coordinates->latitude, 52.52);
+  EXPECT_EQ(start.weather.units, weather::Units::metric);
+  EXPECT_EQ(start.weather.language, weather::Language::chinese);
+  EXPECT_EQ(start.weather.forecast_service, "http://127.0.0.1:9");
+  EXPECT_EQ(start.weather.geocoding_service, "http://g.example");
+
+  session.file = std::nullopt;
+  start = plan_start({}, session, own, "1.00");
+  EXPECT_EQ(start.pages.weather, kOwnWeatherPage);
+  EXPECT_FALSE(start.weather.place);
+  EXPECT_EQ(start.weather.units, weather::Units::imperial);
+  EXPECT_EQ(start.weather.forecast_service, "https://api.open-meteo.com");
+  EXPECT_EQ(start.weather.geocoding_service, "https://geocoding-api.open-meteo.com");
+
+  for (const char* file : {"[Velumo]\nweather-host=fw\n", "[Velumo]\nweather-page=http://w/\n"}) {
+    session.file = file;
+    EXPECT_NE(plan_start({}, session, own, "1.00").pages.weather, kOwnWeatherPage) << file;
+  }
 }
 
 }  // namespace
