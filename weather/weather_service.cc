@@ -65,6 +65,12 @@ WeatherService::WeatherService(WidgetHost& host, Http& http, Session& session,
       settings_(std::move(settings)),
       clock_(std::move(clock)),
       say_(std::move(say)) {
+  if (!clock_) {
+    clock_ = [] {
+      const auto since_1970 = std::chrono::system_clock::now().time_since_epoch();
+      return std::int64_t{std::chrono::duration_cast<std::chrono::seconds>(since_1970).count()};
+    };
+  }
   page_.language = settings_.language;
   page_.units = settings_.units;
 }

@@ -63,10 +63,11 @@ class WeatherService : public OwnPage {
   /// How long one request may take.
   static constexpr Seconds kRequestTimeout{30};
 
-  /// Works on `host`'s timers and `http`, keeps the cache in `session`; what
-  /// it says goes to `say`, or by default where failures are told (report()).
+  /// Works on `host`'s timers and `http`, keeps the cache in `session`, reads
+  /// the time from `clock` (by default the system's); what it says goes to
+  /// `say`, or by default where failures are told (report()).
   WeatherService(WidgetHost& host, Http& http, Session& session, WeatherSettings settings,
-                 UnixClock clock, Say say = {});
+                 UnixClock clock = {}, Say say = {});
   ~WeatherService() override;
   WeatherService(const WeatherService&) = delete;
   WeatherService& operator=(const WeatherService&) = delete;

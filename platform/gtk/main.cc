@@ -24,6 +24,7 @@
 #include "platform/gtk/xdg_session.h"
 #include "radio/station_service.h"
 #include "settings/start_plan.h"
+#include "weather/weather_service.h"
 #include "widget/form1.h"
 
 int main(int argc, char** argv) {
@@ -64,9 +65,11 @@ int main(int argc, char** argv) {
     velumo::gtk::SoupHttp http("Velumo/" + velumo::Text(velumo::kVersion));
     velumo::gtk::GioResolver resolver;
     const auto user32 = velumo::gtk::make_user32(host);
+    std::optional<velumo::weather::WeatherService> weather;  // Velumo's own weather page
+    if (start.pages.weather == velumo::kOwnWeatherPage) weather.emplace(host, http, session, start.weather);
     velumo::Form1 form(host, *user32,
                        start.pages,
-                       velumo::assets::default_backdrop());
+                       velumo::assets::default_backdrop(), weather ? &*weather : nullptr);
     std::optional<velumo::StationService> station;
     if (start.station && form.player()) {
       station.emplace(velumo::StationService::Ports{host, http, resolver, *form.player()},
