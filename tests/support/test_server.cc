@@ -33,6 +33,11 @@ std::string TestServer::host() const { return "127.0.0.1:" + std::to_string(port
 
 std::string TestServer::url(const std::string& path) const { return "http://" + host() + path; }
 
+std::string TestServer::last_query(const std::string& path) const {
+  const auto found = queries_.find(path);
+  return found == queries_.end() ? std::string() : found->second;
+}
+
 int TestServer::requests(const std::string& path) const {
   auto found = requests_.find(path);
   return found == requests_.end() ? 0 : found->second;
@@ -42,6 +47,8 @@ void TestServer::on_request(SoupServer*, SoupServerMessage* message, const char*
                             gpointer data) {
   auto* self = static_cast<TestServer*>(data);
   ++self->requests_[path];
+  const char* query = g_uri_get_query(soup_server_message_get_uri(message));
+  self->queries_[path] = query ? query : "";
   if (auto stream = self->streams_.find(path); stream != self->streams_.end())
     return stream->second->answer(message);
   auto found = self->pages_.find(path);

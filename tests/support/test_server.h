@@ -47,6 +47,8 @@ class TestServer {
   std::string host() const;
   /// How many requests reached `path`.
   int requests(const std::string& path) const;
+  /// The query string of the last request to `path`, "" when none came.
+  std::string last_query(const std::string& path) const;
 
  private:
   // An answer held back until its timeout, which owns it.
@@ -64,6 +66,7 @@ class TestServer {
   std::map<std::string, TestPage> pages_;
   std::map<std::string, std::unique_ptr<demo::LiveStream>> streams_;
   std::map<std::string, int> requests_;
+  std::map<std::string, std::string> queries_;
   std::vector<guint> held_;  // the timeouts of answers held back
 };
 
