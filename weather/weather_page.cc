@@ -21,7 +21,7 @@ constexpr TextView kStyle =
     "text-shadow:0 1px 1px rgba(0,0,0,.45)}"
     ":lang(zh) body{font-family:'Noto Sans CJK SC','Microsoft YaHei','Noto Sans',sans-serif}"
     ".panel{position:absolute;left:0;top:0;width:161px;height:129px;box-sizing:border-box;"
-    "padding:5px 7px 3px;border-radius:10px;background:rgba(18,26,36,.6);"
+    "padding:5px 7px 3px;background:rgba(18,26,36,.6);"
     "border:1px solid rgba(255,255,255,.18);overflow:hidden;display:flex;flex-direction:column}"
     ".head{display:flex;align-items:baseline;white-space:nowrap;height:15px;line-height:15px}"
     ".place{flex:1 1 auto;min-width:0;overflow:hidden;text-overflow:ellipsis;font-size:12px;"
