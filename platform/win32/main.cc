@@ -22,6 +22,7 @@
 #include "platform/win32/win_http.h"
 #include "radio/station_service.h"
 #include "settings/start_plan.h"
+#include "weather/weather_service.h"
 #include "widget/form1.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -49,8 +50,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     velumo::win32::Win32User32 user32;
     velumo::win32::WinHttp http("Velumo/" + velumo::Text(velumo::kVersion));
     velumo::win32::Win32Resolver resolver;
+    std::optional<velumo::weather::WeatherService> weather;  // Velumo's own weather page
+    if (start.pages.weather == velumo::kOwnWeatherPage) weather.emplace(host, http, session, start.weather);
     velumo::Form1 form(host, user32, start.pages,
-                       velumo::assets::default_backdrop());
+                       velumo::assets::default_backdrop(), weather ? &*weather : nullptr);
     std::optional<velumo::StationService> station;
     if (start.station && form.player()) {
       station.emplace(velumo::StationService::Ports{host, http, resolver, *form.player()},
