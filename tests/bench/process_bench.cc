@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -21,6 +22,8 @@
 #include "tests/support/program.h"
 #include "tests/support/sound_sink.h"
 #include "tests/support/test_server.h"
+#include "weather/forecast_cache.h"
+#include "weather/forecast_reader.h"
 #include "widget/layout.h"
 
 namespace velumo {
@@ -32,7 +35,13 @@ int port_of(std::string_view host) {
   return std::stoi(std::string(host.substr(host.rfind(':') + 1)));
 }
 
-const PageAddresses kPages = page_addresses(kWeatherHost, kRadioHost);
+// The demo site's hosts, also when the build names none (Velumo's own
+// pages): the whole-program figures compare the same demo pages.
+const std::string kDemoWeatherHost =
+    kWeatherHost.empty() ? std::string("127.0.0.1:8631") : std::string(kWeatherHost);
+const std::string kDemoRadioHost =
+    kRadioHost.empty() ? std::string("127.0.0.1:8632") : std::string(kRadioHost);
+const PageAddresses kPages = page_addresses(kDemoWeatherHost, kDemoRadioHost);
 const std::string kWeatherUrl = kPages.weather;
 const std::string kRadioUrl = kPages.radio;
 
@@ -86,8 +95,9 @@ struct Contender {
   std::vector<std::string> command;
 };
 
-// The demo site's radio page, as the baseline plays it, not the built-in station.
-const Contender kVelumo{"Velumo", {VELUMO_PROGRAM, "--radio-host=" + std::string(kRadioHost)}};
+// The demo site's pages, as the baseline plays them, not Velumo's own.
+const Contender kVelumo{"Velumo", {VELUMO_PROGRAM, "--weather-host=" + kDemoWeatherHost,
+                                   "--radio-host=" + kDemoRadioHost}};
 const Contender kBaseline{"Baseline", {VELUMO_BASELINE, kWeatherUrl, kRadioUrl}};
 
 // The demo weather page whose sun turns for ever: one 40 x 40 icon animated
@@ -107,15 +117,15 @@ struct World {
   void serve_demo_weather() {
     own_weather.reset();
     site.reset();
-    site.emplace(demo::SitePorts{port_of(kWeatherHost), port_of(kRadioHost)}, 10'000);
+    site.emplace(demo::SitePorts{port_of(kDemoWeatherHost), port_of(kDemoRadioHost)}, 10'000);
   }
   // The weather port's server takes the request and never answers.
   void stall_weather() { serve_weather({.body = "x", .delay = -1ms}); }
   // The weather port serves `page`; the radio stays the demo site's.
   void serve_weather(TestPage page) {
     site.reset();
-    site.emplace(demo::SitePorts{0, port_of(kRadioHost)}, 10'000);
-    own_weather.emplace(port_of(kWeatherHost));
+    site.emplace(demo::SitePorts{0, port_of(kDemoRadioHost)}, 10'000);
+    own_weather.emplace(port_of(kDemoWeatherHost));
     own_weather->serve(std::string(kWeatherPagePath.substr(0, kWeatherPagePath.find('?'))),
                        std::move(page));
   }
@@ -350,6 +360,92 @@ void BM_InstructionsPerFrameWhileTheSunTurns(benchmark::State& state, const Cont
   }
   world().serve_demo_weather();
 }
+// Stand-ins for the forecast service (never reached while the cache is
+// fresh enough to show) and an empty page, with the last good forecast in
+// a cache folder of the bench's own.
+struct OwnPageWorld {
+  OwnPageWorld() {
+    const std::string forecast = R"({"latitude":52.52,"longitude":13.419998,"generationtime_ms":0.09,)"
+        R"("utc_offset_seconds":3600,"timezone":"Europe/Berlin","timezone_abbreviation":"GMT+1",)"
+        R"("elevation":38.0,"current_units":{"time":"iso8601","interval":"seconds","temperature_2m":"°C",)"
+        R"("weather_code":"wmo code","is_day":""},"current":{"time":"2026-12-30T14:15","interval":900,)"
+        R"("temperature_2m":3.4,"weather_code":3,"is_day":1},"daily_units":{"time":"iso8601",)"
+        R"("weather_code":"wmo code","temperature_2m_max":"°C","temperature_2m_min":"°C"},)"
+        R"("daily":{"time":["2026-12-30","2026-12-31","2027-01-01"],"weather_code":[3,61,71],)"
+        R"("temperature_2m_max":[4.1,2.0,-0.5],"temperature_2m_min":[0.2,-1.3,-4.0]}})";
+    services.serve("/v1/forecast", {.content_type = "application/json", .body = forecast});
+    services.serve("/empty", {.body = "<!DOCTYPE html><html><body></body></html>"});
+    std::filesystem::create_directories(cache.path() / "velumo");
+    std::ofstream(cache.file("velumo/forecast.json"))
+        << weather::write_cache({"", {52.52, 13.41}, weather::Units::metric,
+                                 *weather::read_forecast(forecast).forecast, 0});
+    setenv("XDG_CACHE_HOME", cache.path().c_str(), 1);
+  }
+  TestServer services;
+  TempDir cache;
+};
+
+const std::string kOwnPage = "OwnPage";
+
+// Velumo's own page against an empty page, both with the radio off: the
+// time from exec to the weather view showing what it shows (the cached
+// forecast's dark panel; the empty page's first frame), the CPU of all
+// processes from 60 s to 120 s, and the PSS then.
+void BM_OwnWeatherPage(benchmark::State& state, const std::string* which) {
+  static OwnPageWorld own;
+  const Contender who{"Velumo",
+                      *which == kOwnPage
+                          ? std::vector<std::string>{VELUMO_PROGRAM, "--radio=off",
+                                                     "--place=52.52,13.41",
+                                                     "--forecast-service=" + own.services.url("")}
+                          : std::vector<std::string>{VELUMO_PROGRAM, "--radio=off",
+                                                     "--weather-page=" + own.services.url("/empty")}};
+  for (auto _ : state) {
+    const auto exec = std::chrono::steady_clock::now();
+    Run run(who);
+    if (*which == kOwnPage) {
+      // Inside the page's panel, 20 points into the view (176, 160).
+      // The panel: a dark translucent grey over the view's white.
+      pump_until(
+          [&] {
+            const std::uint32_t rgb = run.probe.screen_pixel(98 + 196, 97 + 180);
+            const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+            return r > 90 && r < 150 && g > 90 && g < 150 && b > 90 && b < 150;
+          },
+          30s);
+    }
+    const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - exec).count();
+    pump_for(std::chrono::milliseconds(60'000 - static_cast<int>(shown * 1000)));
+    const pid_t ui = run.program->pid();
+    const double ui_before = cpu_seconds(ui);
+    std::map<pid_t, double> all_before;
+    for (pid_t member : process_tree(ui)) all_before[member] = cpu_seconds(member);
+    constexpr auto kLength = 60s;
+    pump_for(kLength);
+    double all = 0;
+    for (pid_t member : process_tree(ui)) {
+      const auto before = all_before.find(member);
+      all += cpu_seconds(member) - (before == all_before.end() ? 0 : before->second);
+    }
+    state.SetIterationTime(static_cast<double>(kLength.count()));
+    state.counters["shown_ms"] = shown * 1000;
+    state.counters["ui_cpu_percent"] = (cpu_seconds(ui) - ui_before) / kLength.count() * 100;
+    state.counters["all_cpu_percent"] = all / kLength.count() * 100;
+    state.counters["pss_mib"] = pss_of(ui).total_mib;
+  }
+}
+const std::string kEmptyPage = "EmptyPage";
+BENCHMARK_CAPTURE(BM_OwnWeatherPage, OwnPage, &kOwnPage)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_OwnWeatherPage, EmptyPage, &kEmptyPage)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->Unit(benchmark::kSecond);
+
 BENCHMARK_CAPTURE(BM_InstructionsPerFrameWhileTheSunTurns, Baseline, &kBaseline)
     ->UseManualTime()
     ->Iterations(1)
