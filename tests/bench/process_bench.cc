@@ -388,9 +388,9 @@ struct OwnPageWorld {
 const std::string kOwnPage = "OwnPage";
 
 // Velumo's own page against an empty page, both with the radio off: the
-// time from exec to the weather view showing what it shows (the cached
-// forecast's dark panel; the empty page's first frame), the CPU of all
-// processes from 60 s to 120 s, and the PSS then.
+// time from exec to the weather view showing its page (the cached
+// forecast's dark panel; the empty page's white), the CPU of all processes
+// from 60 s to 120 s, and the PSS then.
 void BM_OwnWeatherPage(benchmark::State& state, const std::string* which) {
   static OwnPageWorld own;
   const Contender who{"Velumo",
@@ -403,17 +403,16 @@ void BM_OwnWeatherPage(benchmark::State& state, const std::string* which) {
   for (auto _ : state) {
     const auto exec = std::chrono::steady_clock::now();
     Run run(who);
-    if (*which == kOwnPage) {
-      // Inside the page's panel, 20 points into the view (176, 160).
-      // The panel: a dark translucent grey over the view's white.
-      pump_until(
-          [&] {
-            const std::uint32_t rgb = run.probe.screen_pixel(98 + 196, 97 + 180);
-            const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-            return r > 90 && r < 150 && g > 90 && g < 150 && b > 90 && b < 150;
-          },
-          30s);
-    }
+    // 20 points into the weather view (176, 160): the own page's panel, a
+    // dark translucent grey over the view's white, or the empty page's white.
+    pump_until(
+        [&] {
+          const std::uint32_t rgb = run.probe.screen_pixel(98 + 196, 97 + 180);
+          const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+          if (*which != kOwnPage) return r > 0xF0 && g > 0xF0 && b > 0xF0;
+          return r > 90 && r < 150 && g > 90 && g < 150 && b > 90 && b < 150;
+        },
+        30s);
     const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - exec).count();
     pump_for(std::chrono::milliseconds(60'000 - static_cast<int>(shown * 1000)));
     const pid_t ui = run.program->pid();

@@ -156,7 +156,7 @@ inline constexpr Figure kFigures[] = {
      {"BM_OwnWeatherPage/OwnPage", "pss_mib"},
      {"BM_OwnWeatherPage/EmptyPage", "pss_mib"},
      1.05},
-    {"own weather page: exec to the cached forecast shown, beside the empty page's first frame (ms)",
+    {"own weather page: exec to the cached forecast shown, beside the empty page shown (ms)",
      "<= empty + 100 ms",
      {"BM_OwnWeatherPage/OwnPage", "shown_ms"},
      {"BM_OwnWeatherPage/EmptyPage", "shown_ms"},
