@@ -1,5 +1,5 @@
 // The user's session on Linux, as the XDG base directory and autostart
-// specifications lay it out: the settings file under $XDG_CONFIG_HOME/velumo/,
+// rules lay it out: the settings file under $XDG_CONFIG_HOME/velumo/,
 // an autostart entry under $XDG_CONFIG_HOME/autostart/ and the forecast's
 // cache under $XDG_CACHE_HOME/velumo/; the time zone and the locale as GLib
 // reads them.
