@@ -4,7 +4,9 @@
 # an operating system header -- fails the build of that target.
 set(VELUMO_CHECK_PORTABLE ${CMAKE_CURRENT_LIST_DIR}/CheckPortable.cmake)
 
-function(velumo_portable target)
+# Runs `script` on the target's sources and the headers beside them before
+# the target is linked, so that a bad include fails that target's build.
+function(velumo_check_includes target script comment)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
   set(files)
@@ -19,13 +21,18 @@ function(velumo_portable target)
   endforeach()
   list(REMOVE_DUPLICATES files)
   list(REMOVE_DUPLICATES dirs)
-  set_property(GLOBAL APPEND PROPERTY VELUMO_PORTABLE_DIRS ${dirs})
+  set(VELUMO_CHECKED_DIRS ${dirs} PARENT_SCOPE)
   list(JOIN files "," file_list)
   list(JOIN dirs "," dir_list)
   add_custom_command(TARGET ${target} PRE_LINK
-    COMMAND ${CMAKE_COMMAND} -DFILES=${file_list} -DHEADER_DIRS=${dir_list} -P ${VELUMO_CHECK_PORTABLE}
-    COMMENT "Checking that ${target} stays portable"
+    COMMAND ${CMAKE_COMMAND} -DFILES=${file_list} -DHEADER_DIRS=${dir_list} -P ${script}
+    COMMENT "${comment}"
     VERBATIM)
+endfunction()
+
+function(velumo_portable target)
+  velumo_check_includes(${target} ${VELUMO_CHECK_PORTABLE} "Checking that ${target} stays portable")
+  set_property(GLOBAL APPEND PROPERTY VELUMO_PORTABLE_DIRS ${VELUMO_CHECKED_DIRS})
 endfunction()
 
 # velumo_check_core_folders(<folder>...): every folder of the portable core
@@ -48,22 +55,5 @@ endfunction()
 set(VELUMO_CHECK_ADAPTER ${CMAKE_CURRENT_LIST_DIR}/CheckAdapter.cmake)
 
 function(velumo_adapter target)
-  get_target_property(sources ${target} SOURCES)
-  get_target_property(dir ${target} SOURCE_DIR)
-  set(files)
-  set(dirs)
-  foreach(source IN LISTS sources)
-    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${dir})
-    list(APPEND files ${source})
-    cmake_path(GET source PARENT_PATH source_dir)
-    list(APPEND dirs ${source_dir})
-  endforeach()
-  list(REMOVE_DUPLICATES files)
-  list(REMOVE_DUPLICATES dirs)
-  list(JOIN files "," file_list)
-  list(JOIN dirs "," dir_list)
-  add_custom_command(TARGET ${target} PRE_LINK
-    COMMAND ${CMAKE_COMMAND} -DFILES=${file_list} -DHEADER_DIRS=${dir_list} -P ${VELUMO_CHECK_ADAPTER}
-    COMMENT "Checking that ${target} knows only the ports"
-    VERBATIM)
+  velumo_check_includes(${target} ${VELUMO_CHECK_ADAPTER} "Checking that ${target} knows only the ports")
 endfunction()

@@ -533,7 +533,7 @@ namespace {
 // units and services from the first source that names them, else the locale
 // and the services' own addresses; any weather host or page keeps it off.
 TEST(Start, OwnWeatherPageWithItsSettings) {
-  const Hosts own{"", "127.0.0.1:8632"};
+  const Hosts own{"", "radio.test"};
   FakeSession session;
   session.messages = "zh_CN.UTF-8";
   session.measurement = "en_US.UTF-8";
