@@ -195,6 +195,13 @@ void StationService::say(const std::string& line) const {
   }
 }
 
-Text StationService::named() const { return "\"" + radio_text::one_line(station_.value) + "\""; }
+Text StationService::named() const {
+  // Appended piece by piece: GCC 12's -O3 warns falsely (-Wrestrict) on
+  // "..." + Text + "...".
+  Text named = "\"";
+  named += radio_text::one_line(station_.value);
+  named += '"';
+  return named;
+}
 
 }  // namespace velumo

@@ -28,7 +28,11 @@ nlohmann::json script_arguments(const std::string& page) {
   const std::size_t start = page.rfind("})(");
   const std::size_t end = page.rfind(");\n</script>");
   if (start == std::string::npos || end == std::string::npos || end < start) return nullptr;
-  return nlohmann::json::parse("[" + page.substr(start + 3, end - start - 3) + "]", nullptr, false);
+  // Appended piece by piece: GCC 12's -O3 warns falsely (-Wrestrict) on "[" + ... + "]".
+  std::string list = "[";
+  list.append(page, start + 3, end - start - 3);
+  list += ']';
+  return nlohmann::json::parse(list, nullptr, false);
 }
 
 // The src attribute values of the <source> elements, their entities undone.

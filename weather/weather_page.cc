@@ -208,7 +208,8 @@ class Document {
       body_ += "<span class=\"" + Text(kind) + "\">" + html_escaped(clean) + "</span>";
       return;
     }
-    const Text name = "g" + std::to_string(++generated_);
+    // Not "g" + ...: GCC 12's -O3 warns falsely (-Wrestrict) on that.
+    const Text name = Text("g").append(std::to_string(++generated_));
     rules_ += "." + name + "::before{content:" + css_string(clean) + "}";
     body_ += "<span class=\"" + Text(kind) + " " + name + "\"></span>";
   }
