@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string_view>
+#include <variant>
 
 #include "demo/content.h"
 #include "demo/site.h"
@@ -311,6 +313,38 @@ constexpr std::chrono::milliseconds refresh_stops_after() {
 }
 static_assert(refresh_stops_after() > std::chrono::milliseconds(0), "Velumo has a stop timer");
 
+// `who` with its UI process under callgrind, which counts nothing until
+// told and writes its profile to `out`.
+Contender under_callgrind(const Contender& who, const std::string& out) {
+  Contender profiled = who;
+  profiled.command.insert(
+      profiled.command.begin(),
+      {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out});
+  return profiled;
+}
+
+// Has callgrind count the UI process `ui` for `length`, after 2 s that
+// translate the code that runs, into the profile `out` + ".1"; checks that
+// no refresh tick ran meanwhile and reads it, counting the calls of
+// `function`. What went wrong, or the profile.
+std::variant<std::string, Profile> count_instructions(pid_t ui, const std::string& out,
+                                                      std::chrono::seconds length,
+                                                      std::string_view function) {
+  std::optional<std::string> failed = control_callgrind("--instr=on", ui);
+  if (!failed) {
+    pump_for(2s);  // past the first translation of the code that runs
+    failed = control_callgrind("--zero", ui);
+  }
+  if (!failed) {
+    pump_for(length);
+    failed = control_callgrind("--dump", ui);
+  }
+  if (failed) return *failed;
+  if (read_profile(out + ".1", "velumo::Form1::refresh_tick()").calls > 0)
+    return std::string("a refresh tick ran while callgrind counted");
+  return read_profile(out + ".1", function);
+}
+
 // The UI process's instructions for each frame it draws while the weather
 // icon turns, counted by callgrind over 20 s once its refresh ticks are
 // over. The program tells no one when its stop timer fires, so the count
@@ -329,31 +363,18 @@ void BM_InstructionsPerFrameWhileTheSunTurns(benchmark::State& state, const Cont
   for (auto _ : state) {
     TempDir dir;
     const std::string out = dir.file("callgrind.out");
-    Contender profiled = *who;
-    profiled.command.insert(
-        profiled.command.begin(),
-        {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--callgrind-out-file=" + out});
-    Run run(profiled);
+    Run run(under_callgrind(*who, out));
     pump_for(refresh_stops_after());
-    const pid_t ui = run.program->pid();
     constexpr auto kLength = 20s;
-    std::optional<std::string> failed = control_callgrind("--instr=on", ui);
-    if (!failed) {
-      pump_for(2s);  // past the first translation of the code that runs
-      failed = control_callgrind("--zero", ui);
-    }
-    if (!failed) {
-      pump_for(kLength);
-      failed = control_callgrind("--dump", ui);
-    }
-    const Profile profile = read_profile(out + ".1", "gdk_window_begin_draw_frame");
-    if (!failed && profile.calls == 0) failed = "callgrind counted no frame";
-    if (!failed && read_profile(out + ".1", "velumo::Form1::refresh_tick()").calls > 0)
-      failed = "a refresh tick ran while callgrind counted";
-    if (failed) {
+    auto counted =
+        count_instructions(run.program->pid(), out, kLength, "gdk_window_begin_draw_frame");
+    if (auto* profile = std::get_if<Profile>(&counted); profile && profile->calls == 0)
+      counted = std::string("callgrind counted no frame");
+    if (const auto* failed = std::get_if<std::string>(&counted)) {
       state.SkipWithError(failed->c_str());
       break;
     }
+    const Profile& profile = std::get<Profile>(counted);
     state.SetIterationTime(static_cast<double>(kLength.count()));
     state.counters["ui_kinstructions_per_frame"] = profile.instructions / profile.calls / 1000;
     state.counters["frames_per_second"] = profile.calls / kLength.count();
@@ -387,32 +408,41 @@ struct OwnPageWorld {
 
 const std::string kOwnPage = "OwnPage";
 
-// Velumo's own page against an empty page, both with the radio off: the
-// time from exec to the weather view showing its page (the cached
-// forecast's dark panel; the empty page's white), the CPU of all processes
-// from 60 s to 120 s, and the PSS then.
-void BM_OwnWeatherPage(benchmark::State& state, const std::string* which) {
+// Velumo showing its own page (`which` is kOwnPage) or the empty page, the
+// radio off.
+Contender own_page_contender(const std::string& which) {
   static OwnPageWorld own;
-  const Contender who{"Velumo",
-                      *which == kOwnPage
-                          ? std::vector<std::string>{VELUMO_PROGRAM, "--radio=off",
-                                                     "--place=52.52,13.41",
-                                                     "--forecast-service=" + own.services.url("")}
-                          : std::vector<std::string>{VELUMO_PROGRAM, "--radio=off",
-                                                     "--weather-page=" + own.services.url("/empty")}};
+  return {"Velumo",
+          which == kOwnPage
+              ? std::vector<std::string>{VELUMO_PROGRAM, "--radio=off", "--place=52.52,13.41",
+                                         "--forecast-service=" + own.services.url("")}
+              : std::vector<std::string>{VELUMO_PROGRAM, "--radio=off",
+                                         "--weather-page=" + own.services.url("/empty")}};
+}
+
+// Waits until the weather view shows its page: 20 points into it (176, 160),
+// the own page's panel, a dark translucent grey over the view's white, or the
+// empty page's white. False when it did not within `timeout`.
+bool wait_page_shown(XProbe& probe, const std::string& which, std::chrono::milliseconds timeout) {
+  return pump_until(
+      [&] {
+        const std::uint32_t rgb = probe.screen_pixel(98 + 196, 97 + 180);
+        const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
+        if (which != kOwnPage) return r > 0xF0 && g > 0xF0 && b > 0xF0;
+        return r > 90 && r < 150 && g > 90 && g < 150 && b > 90 && b < 150;
+      },
+      timeout);
+}
+
+// Velumo's own page against an empty page, both with the radio off: the
+// time from exec to the weather view showing its page, the CPU of all
+// processes from 60 s to 120 s, and the PSS then.
+void BM_OwnWeatherPage(benchmark::State& state, const std::string* which) {
+  const Contender who = own_page_contender(*which);
   for (auto _ : state) {
     const auto exec = std::chrono::steady_clock::now();
     Run run(who);
-    // 20 points into the weather view (176, 160): the own page's panel, a
-    // dark translucent grey over the view's white, or the empty page's white.
-    pump_until(
-        [&] {
-          const std::uint32_t rgb = run.probe.screen_pixel(98 + 196, 97 + 180);
-          const int r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
-          if (*which != kOwnPage) return r > 0xF0 && g > 0xF0 && b > 0xF0;
-          return r > 90 && r < 150 && g > 90 && g < 150 && b > 90 && b < 150;
-        },
-        30s);
+    wait_page_shown(run.probe, *which, 30s);
     const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - exec).count();
     pump_for(std::chrono::milliseconds(60'000 - static_cast<int>(shown * 1000)));
     const pid_t ui = run.program->pid();
@@ -434,6 +464,41 @@ void BM_OwnWeatherPage(benchmark::State& state, const std::string* which) {
   }
 }
 const std::string kEmptyPage = "EmptyPage";
+
+// The UI process's instructions in the same minute, the own page against the
+// empty page, counted by callgrind for 60 s from 2 s after the stop timer
+// has fallen due (60 s after the first frame, as with the weather icon
+// above: under callgrind exec to first frame takes many seconds, so the
+// minute is taken on the program's clock). One run of each: the count comes
+// out about the same every time.
+void BM_OwnWeatherPageInstructions(benchmark::State& state, const std::string* which) {
+  const Contender who = own_page_contender(*which);
+  for (auto _ : state) {
+    TempDir dir;
+    const std::string out = dir.file("callgrind.out");
+    Run run(under_callgrind(who, out));
+    const auto first_frame = std::chrono::steady_clock::now();
+    if (!wait_page_shown(run.probe, *which, 60s)) {
+      state.SkipWithError("the weather view did not show its page");
+      break;
+    }
+    const auto since = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - first_frame);
+    pump_for(std::max(refresh_stops_after() - since, std::chrono::milliseconds(0)));
+    constexpr auto kLength = 60s;
+    const auto counted =
+        count_instructions(run.program->pid(), out, kLength, "gdk_window_begin_draw_frame");
+    if (const auto* failed = std::get_if<std::string>(&counted)) {
+      state.SkipWithError(failed->c_str());
+      break;
+    }
+    state.SetIterationTime(static_cast<double>(kLength.count()));
+    const Profile& profile = std::get<Profile>(counted);
+    state.counters["ui_minstructions"] = profile.instructions / 1e6;
+    state.counters["frames"] = profile.calls;
+  }
+}
+
 BENCHMARK_CAPTURE(BM_OwnWeatherPage, OwnPage, &kOwnPage)
     ->UseManualTime()
     ->Iterations(1)
@@ -443,6 +508,17 @@ BENCHMARK_CAPTURE(BM_OwnWeatherPage, EmptyPage, &kEmptyPage)
     ->UseManualTime()
     ->Iterations(1)
     ->Repetitions(5)
+    ->Unit(benchmark::kSecond);
+
+BENCHMARK_CAPTURE(BM_OwnWeatherPageInstructions, OwnPage, &kOwnPage)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1)
+    ->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_OwnWeatherPageInstructions, EmptyPage, &kEmptyPage)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(1)
     ->Unit(benchmark::kSecond);
 
 BENCHMARK_CAPTURE(BM_InstructionsPerFrameWhileTheSunTurns, Baseline, &kBaseline)
