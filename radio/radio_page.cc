@@ -14,7 +14,8 @@ namespace {
 /// called with them.
 /// A <source> that fails to load sends the engine on to the next <source>;
 /// the error of the stream under way (when the engine gives up on it while
-/// it plays) sends the script on to the next address.
+/// it plays) sends the script on to the next address. Once the last one has
+/// failed, the mark is the number of streams.
 constexpr TextView kScript = R"((function (streams, title) {
   var audio = document.querySelector("audio");
   var playing = 0;
@@ -28,12 +29,14 @@ constexpr TextView kScript = R"((function (streams, title) {
   audio.addEventListener("error", function (event) {
     if (event.target !== audio) {
       var failed = Array.prototype.indexOf.call(audio.querySelectorAll("source"), event.target);
-      if (failed + 1 < streams.length) mark(failed + 1);
+      if (failed >= 0) mark(failed + 1);
     } else if (playing + 1 < streams.length) {
       mark(playing + 1);
       audio.src = streams[playing];
       var started = audio.play();
       if (started && started.catch) started.catch(function () {});
+    } else {
+      mark(streams.length);
     }
   }, true);
 })()";
@@ -80,6 +83,29 @@ Text js_string(TextView text) {
 }
 
 }  // namespace
+
+std::optional<std::size_t> marked_stream(TextView markup) {
+  constexpr TextView kAudio = "<audio", kMark = "data-stream=";
+  for (std::size_t at = 0; at + kAudio.size() <= markup.size(); ++at) {
+    if (!radio_text::starts_with_nocase(markup.substr(at), kAudio)) continue;
+    const std::size_t end = std::min(markup.find('>', at), markup.size());
+    for (std::size_t a = at; a + kMark.size() <= end; ++a) {
+      if (!radio_text::starts_with_nocase(markup.substr(a), kMark)) continue;
+      std::size_t digit = a + kMark.size();
+      if (digit < end && (markup[digit] == '"' || markup[digit] == '\'')) ++digit;
+      std::size_t index = 0;
+      const std::size_t first = digit;
+      for (; digit < end && markup[digit] >= '0' && markup[digit] <= '9'; ++digit) {
+        if (index > kMaxPlaylistEntries) return std::nullopt;
+        index = index * 10 + static_cast<std::size_t>(markup[digit] - '0');
+      }
+      if (digit == first) return std::nullopt;
+      return index;
+    }
+    return std::nullopt;
+  }
+  return std::nullopt;
+}
 
 Text radio_page(TextView station_name, const std::vector<StationEntry>& streams) {
   const Text name = radio_text::one_line(station_name);

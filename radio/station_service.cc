@@ -40,6 +40,7 @@ StationService::StationService(Ports ports, StationSetting station, TextView pag
 
 StationService::~StationService() {
   if (retry_) ports_.host.stop_timer(*retry_);
+  if (look_) ports_.host.stop_timer(*look_);
 }
 
 void StationService::start() {
@@ -170,7 +171,35 @@ void StationService::play(const Text& name, std::vector<StationEntry> streams) {
   retries_ = 0;
   last_said_.clear();
   ports_.player.serve(page_, radio_page(name, streams));
+  playing_ = radio_text::one_line(name);
+  streams_ = std::move(streams);
+  said_gone_.assign(streams_.size(), false);
+  marked_ = 0;
   ports_.player.navigate(page_);
+  if (!look_) look_ = ports_.host.add_timer(RadioWatch::kLookEvery, [this] { look(); });
+}
+
+void StationService::look() {
+  std::optional<std::size_t> marked;
+  try {
+    // The same reading as the scene update's: the root element's markup.
+    const std::size_t count = ports_.player.element_count();
+    if (const auto root = ports_.player.find_element("HTML", count))
+      marked = marked_stream(ports_.player.inner_html(*root));
+  } catch (const Error&) {
+    return;  // no page to read now (it loads, or its process ended): the next look tells
+  }
+  if (!marked) return;
+  // A mark that went back is a new load of the page: its streams are tried afresh.
+  if (*marked < marked_) said_gone_.assign(streams_.size(), false);
+  marked_ = *marked;
+  for (std::size_t i = 0; i < std::min(marked_, streams_.size()); ++i) {
+    if (said_gone_[i]) continue;
+    said_gone_[i] = true;
+    say("playing the station \"" + playing_ + "\": its stream " +
+        radio_text::one_line(streams_[i].address) + " does not play; " +
+        (i + 1 < streams_.size() ? "trying the next" : "it has no other to try"));
+  }
 }
 
 void StationService::failed(const Text& what, const Text& why) {

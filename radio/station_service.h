@@ -12,6 +12,9 @@
 //   server is given; the name is searched for on each in turn until one
 //   answers; the station most clicked is played, said once, and its click
 //   counted;
+// - a stream that does not play: while the page plays, its markup is read
+//   every RadioWatch::kLookEvery, and each stream that the page has gone
+//   past (its `data-stream` mark) is said once for each load of the page;
 // - failures: a playlist that cannot be fetched or holds no stream, and a
 //   directory that cannot be reached, are said (once for each new reason)
 //   and tried again after 10 s, 20 s, 40 s, ... and then every 5 minutes; a
@@ -25,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,7 @@ class StationService {
   void searched(std::size_t server, const HttpAnswer& answer);
   void found(const Text& server, const DirectoryStation& station);
   void play(const Text& name, std::vector<StationEntry> streams);
+  void look();
   void failed(const Text& what, const Text& why);
   void say(const std::string& line) const;
   Text named() const;  // the station's name in quotes
@@ -100,6 +105,12 @@ class StationService {
   std::unique_ptr<Lookup> lookup_;
   std::unique_ptr<HttpRequest> request_;
   std::unique_ptr<HttpRequest> click_;
+
+  std::optional<TimerId> look_;        // reads the page while it plays
+  Text playing_;                       // the station's name, as the page has it
+  std::vector<StationEntry> streams_;  // the page's streams
+  std::vector<bool> said_gone_;        // the streams said not to play in this load
+  std::size_t marked_ = 0;             // the stream the page was last seen on
 };
 
 }  // namespace velumo

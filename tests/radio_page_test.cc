@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,38 @@ TEST(RadioPage, OneStreamPlaysAtOnceAndThePageFetchesNothingElse) {
   EXPECT_EQ(count(page, "href="), 0u);
   EXPECT_THAT(page, HasSubstr("content=\"default-src 'none'; media-src http: https:;"));
   EXPECT_THAT(page, HasSubstr("new MediaMetadata({title: title, artist: \"Velumo\"})"));
+}
+
+struct MarkCase {
+  const char* name;
+  const char* markup;  // an element's inner markup, as an engine writes it
+  std::optional<std::size_t> stream;
+};
+
+// The mark is read back as either engine serializes the page, and only from
+// the <audio> element's own tag.
+TEST(RadioPage, TheStreamItIsOnIsReadBackFromItsMarkup) {
+  const MarkCase cases[] = {
+      {"as served", "<body>\n<audio autoplay data-stream=\"0\">\n<source src=\"http://a/\">", 0},
+      {"after setAttribute", "<audio autoplay=\"\" data-stream=\"12\"><source src=\"x\"></audio>",
+       12},
+      {"upper case, unquoted", "<BODY><AUDIO data-stream=3 autoplay><SOURCE src=x></AUDIO>", 3},
+      {"single quotes", "<audio data-stream='1'>", 1},
+      {"no audio element", "<p data-stream=\"2\"></p><script>data-stream=2</script>", {}},
+      {"the mark beyond the tag", "<audio autoplay><source data-stream=\"2\"></audio>", {}},
+      {"an empty mark", "<audio data-stream=\"\">", {}},
+      {"not a number", "<audio data-stream=\"x1\">", {}},
+      {"a tag cut short", "<audio data-stream=", {}},
+      {"absurdly large", "<audio data-stream=\"99999999999999999999999999\">", {}},
+      {"nothing", "", {}},
+  };
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(marked_stream(c.markup), c.stream);
+  }
+  EXPECT_EQ(marked_stream(radio_page("</audio><audio data-stream=\"7\">",
+                                     {{"http://a.example/?data-stream=5", ""}})),
+            0u);
 }
 
 }  // namespace

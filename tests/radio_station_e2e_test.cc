@@ -34,7 +34,7 @@ class StationTest : public RadioTest {
 };
 
 // The first entry is gone (404), the second plays: heard within 15 s, under
-// the playlist's title in the desktop's media controls.
+// the playlist's title in the desktop's media controls, and the first named.
 TEST_F(StationTest, APlaylistWhoseFirstStreamIsDeadIsHeardThroughItsSecond) {
   SessionBus bus;
   stations->serve(
@@ -63,9 +63,15 @@ TEST_F(StationTest, APlaylistWhoseFirstStreamIsDeadIsHeardThroughItsSecond) {
       },
       10s))
       << "title \"" << title << "\"";
+  // The dead entry is named, once.
+  const std::string gone = "velumo: playing the station \"Groove Salad\": its stream " +
+                           stations->url("/gone-128.mp3") + " does not play; trying the next\n";
+  EXPECT_TRUE(said(gone)) << velumo->stderr_text();
   EXPECT_EQ(velumo->stderr_text().find("velumo: playing the radio"), std::string::npos)
       << velumo->stderr_text();
   EXPECT_EQ(close(), 0);
+  EXPECT_EQ(occurrences(velumo->stderr_text(), gone), 1) << velumo->stderr_text();
+  EXPECT_EQ(occurrences(velumo->stderr_text(), "does not play"), 1) << velumo->stderr_text();
 }
 
 // A pause from the desktop's media controls holds on Velumo's own page as on

@@ -9,6 +9,7 @@
 #include <deque>
 
 #include "platform/error.h"
+#include "radio/radio_watch.h"
 #include "tests/fakes/fake_widget_host.h"
 
 namespace velumo {
@@ -125,10 +126,20 @@ class StationServiceTest : public ::testing::Test {
   // What the radio page served now holds.
   std::string page() const { return player.served().at(kPage); }
 
+  // Makes the page that plays read as the engine shows it once it is on
+  // stream `index`.
+  void page_on_stream(int index) {
+    std::string markup = page();
+    const std::string mark = "data-stream=\"0\"";
+    markup.replace(markup.find(mark), mark.size(), "data-stream=\"" + std::to_string(index) + "\"");
+    player.document = {{{"HTML", markup}}};
+  }
+
   FakeWidgetHost host;
   FakeHttp http;
   FakeResolver resolver;
-  FakeWebView player{"player", nullptr};
+  std::vector<std::string> player_calls;
+  FakeWebView player{"player", &player_calls};
   std::vector<std::string> said;
   std::optional<StationService> service;
 };
@@ -327,10 +338,76 @@ TEST_F(StationServiceTest, APlaylistNoRequestCanBeMadeForIsSaidAndNotTriedAgain)
   EXPECT_THAT(host.errors(), IsEmpty());
 }
 
+TEST_F(StationServiceTest, EachStreamThePageGoesPastIsSaidOnceForEachLoadOfThePage) {
+  start(address("https://somafm.example/groovesalad.pls"));
+  // Nothing is read while no station plays.
+  host.advance(10s);
+  EXPECT_THAT(player_calls, Not(::testing::Contains("player.element_count()")));
+  http.answer(
+      ok("[playlist]\nFile1=http://a.example/gone\nTitle1=Groove \x01Salad\n"
+         "File2=http://b.example/ogg\nFile3=http://c.example/mp3\n",
+         "audio/x-scpls"));
+  host.advance(RadioWatch::kLookEvery);
+  EXPECT_THAT(player_calls, ::testing::Contains("player.element_count()"));
+  EXPECT_THAT(said, IsEmpty());
+
+  const std::string first =
+      "velumo: playing the station \"Groove  Salad\": its stream http://a.example/gone does not "
+      "play; trying the next";
+  page_on_stream(1);
+  host.advance(RadioWatch::kLookEvery);
+  EXPECT_THAT(said, ElementsAre(first));
+  host.advance(RadioWatch::kLookEvery * 5);
+  EXPECT_EQ(said.size(), 1u);
+
+  // Two at once, and the last one: the page marks one past its streams.
+  page_on_stream(3);
+  host.advance(RadioWatch::kLookEvery);
+  EXPECT_THAT(said, ElementsAre(first,
+                                "velumo: playing the station \"Groove  Salad\": its stream "
+                                "http://b.example/ogg does not play; trying the next",
+                                "velumo: playing the station \"Groove  Salad\": its stream "
+                                "http://c.example/mp3 does not play; it has no other to try"));
+
+  // The radio watch loads the page again: each stream is said again as it
+  // fails again.
+  page_on_stream(0);
+  host.advance(RadioWatch::kLookEvery);
+  page_on_stream(1);
+  host.advance(RadioWatch::kLookEvery);
+  EXPECT_EQ(said.size(), 4u);
+  EXPECT_EQ(said.back(), first);
+  EXPECT_THAT(host.errors(), IsEmpty());
+}
+
+TEST_F(StationServiceTest, APageThatCannotBeReadNowIsReadAtTheNextLook) {
+  start(address("http://r.example/live"));
+  player.document.reset();  // between two loads
+  host.advance(RadioWatch::kLookEvery);
+  player.document = {{{"HTML", "<body>no mark</body>"}}};
+  host.advance(RadioWatch::kLookEvery);
+  page_on_stream(1);
+  player.fail_on = "inner_html(0)";
+  host.advance(RadioWatch::kLookEvery);
+  EXPECT_THAT(said, IsEmpty());
+  player.fail_on.clear();
+  host.advance(RadioWatch::kLookEvery);
+  EXPECT_THAT(said, ElementsAre("velumo: playing the station \"http://r.example/live\": its "
+                                "stream http://r.example/live does not play; it has no other "
+                                "to try"));
+  EXPECT_THAT(host.errors(), IsEmpty());
+}
+
 TEST_F(StationServiceTest, LettingGoOfTheServiceCancelsWhatIsUnderWay) {
   start(address("http://r.example/a.pls"));
   service.reset();
   EXPECT_TRUE(http.asked.at(0)->cancelled);
+  // And no look at the page outlives it.
+  start(address("http://r.example/live"));
+  service.reset();
+  player_calls.clear();
+  host.advance(RadioWatch::kLookEvery * 2);
+  EXPECT_THAT(player_calls, IsEmpty());
 }
 
 }  // namespace
