@@ -1,6 +1,7 @@
 # The Windows port: plain Win32, WinHTTP and the system's web browser control.
 add_library(velumo_win32 STATIC
   platform/win32/console.cc
+  platform/win32/message_window.cc
   platform/win32/own_pages.cc
   platform/win32/program_setup.cc
   platform/win32/single_instance.cc

@@ -17,6 +17,7 @@
 
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
+#include "platform/win32/message_window.h"
 #include "platform/win32/wide_text.h"
 
 namespace velumo::win32 {
@@ -120,17 +121,7 @@ class Win32Resolver::Hold : public Lookup {
 };
 
 Win32Resolver::Inbox::Inbox() {
-  HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW window_class{};
-  window_class.cbSize = sizeof window_class;
-  window_class.lpfnWndProc = window_proc;
-  window_class.hInstance = instance;
-  window_class.lpszClassName = kInboxClass;
-  if (!RegisterClassExW(&window_class) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-    throw Error("making the window for DNS answers", system_message(GetLastError()));
-  window =
-      CreateWindowExW(0, kInboxClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, this);
-  if (!window) throw Error("making the window for DNS answers", system_message(GetLastError()));
+  window = make_message_window(kInboxClass, window_proc, this, "DNS answers");
   mailbox->window = window;
 }
 
