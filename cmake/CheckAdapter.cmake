@@ -5,13 +5,7 @@
 # an adapter knows the ports ("platform/...") and its own folder only. The
 # composition roots (main.cc) see both sides and are not given to this check.
 # Every header in HEADER_DIRS is checked as well, as the folder holds it now.
-string(REPLACE "," ";" files "${FILES}")
-string(REPLACE "," ";" header_dirs "${HEADER_DIRS}")
-foreach(dir IN LISTS header_dirs)
-  file(GLOB headers ${dir}/*.h)
-  list(APPEND files ${headers})
-endforeach()
-list(REMOVE_DUPLICATES files)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckedFiles.cmake)
 set(bad)
 foreach(file IN LISTS files)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

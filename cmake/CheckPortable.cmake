@@ -8,13 +8,7 @@
 # under platform/<toolkit>/ are not portable, so the core may not include
 # them either.
 # Every header in HEADER_DIRS is checked as well, as the folder holds it now.
-string(REPLACE "," ";" files "${FILES}")
-string(REPLACE "," ";" header_dirs "${HEADER_DIRS}")
-foreach(dir IN LISTS header_dirs)
-  file(GLOB headers ${dir}/*.h)
-  list(APPEND files ${headers})
-endforeach()
-list(REMOVE_DUPLICATES files)
+include(${CMAKE_CURRENT_LIST_DIR}/CheckedFiles.cmake)
 set(bad)
 foreach(file IN LISTS files)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
