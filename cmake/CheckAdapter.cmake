@@ -1,7 +1,7 @@
 # cmake -DFILES=a.cc,b.h [-DHEADER_DIRS=dir,dir] -P CheckAdapter.cmake
 #
 # Fails when an adapter's file includes a header of the portable core
-# ("scene/...", "widget/...", "settings/...", "radio/...", "weather/..."):
+# ("scene/...", "widget/...", "settings/...", "radio/...", "weather/...", "translation/..."):
 # an adapter knows the ports ("platform/...") and its own folder only. The
 # composition roots (main.cc) see both sides and are not given to this check.
 # Every header in HEADER_DIRS is checked as well, as the folder holds it now.
@@ -10,7 +10,7 @@ set(bad)
 foreach(file IN LISTS files)
   file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
   foreach(line IN LISTS lines)
-    if(line MATCHES "\"(scene|widget|settings|radio|weather)/[^\"]*\"")
+    if(line MATCHES "\"(scene|widget|settings|radio|weather|translation)/[^\"]*\"")
       list(APPEND bad "${file}: ${line}")
     endif()
   endforeach()

@@ -4,7 +4,7 @@
 # <cstdint>), the header-only JSON reader (<nlohmann/json.hpp>) or a portable
 # project header: the ports ("platform/web_view.h"), the rules the adapters
 # share ("platform/rules/...") and the core's folders ("scene/...",
-# "widget/...", "settings/...", "radio/...", "weather/..."). The adapters
+# "widget/...", "settings/...", "radio/...", "weather/...", "translation/..."). The adapters
 # under platform/<toolkit>/ are not portable, so the core may not include
 # them either.
 # Every header in HEADER_DIRS is checked as well, as the folder holds it now.
@@ -20,7 +20,7 @@ foreach(file IN LISTS files)
       endif()
     elseif(line MATCHES "\"([^\"]+)\"")
       set(header ${CMAKE_MATCH_1})
-      if(NOT header MATCHES "^(platform|platform/rules|scene|widget|settings|radio|weather)/[a-z0-9_]+\\.h$"
+      if(NOT header MATCHES "^(platform|platform/rules|scene|widget|settings|radio|weather|translation)/[a-z0-9_]+\\.h$"
          AND NOT header MATCHES "^generated/[a-z0-9_]+\\.h$")
         list(APPEND bad "${file}: ${line}")
       endif()

@@ -11,6 +11,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/display_choice.cc
   platform/gtk/engine_context.cc
   platform/gtk/event_loop.cc
+  platform/gtk/gettext_lookup.cc
   platform/gtk/gio_resolver.cc
   platform/gtk/gtk_picture.cc
   platform/gtk/gtk_text_field.cc
@@ -42,7 +43,7 @@ target_link_libraries(velumo_gtk PUBLIC velumo_platform_api PkgConfig::GTK PkgCo
 add_executable(velumo platform/gtk/main.cc ${PROJECT_BINARY_DIR}/generated/assets.cc)
 target_include_directories(velumo PRIVATE ${PROJECT_BINARY_DIR})
 target_link_libraries(velumo PRIVATE velumo_settings velumo_gtk)
-add_dependencies(velumo velumo_pictures)
+add_dependencies(velumo velumo_pictures velumo_catalogs)
 
 # Installed: the program with its pictures in a folder of its own, a
 # launcher on PATH, a desktop entry, the icon in every size, the manual page
@@ -50,6 +51,12 @@ add_dependencies(velumo velumo_pictures)
 set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME velumo)
 set(program_dir ${CMAKE_INSTALL_LIBEXECDIR}/velumo)
 file(RELATIVE_PATH VELUMO_PROGRAM_FROM_BIN /${CMAKE_INSTALL_BINDIR} /${program_dir}/velumo)
+file(RELATIVE_PATH locale_from_program /${program_dir} /${CMAKE_INSTALL_LOCALEDIR})
+target_compile_definitions(velumo PRIVATE VELUMO_LOCALE_FROM_PROGRAM="${locale_from_program}")
+foreach(language IN LISTS VELUMO_LANGUAGES)
+  install(FILES ${PROJECT_BINARY_DIR}/locale/${language}/LC_MESSAGES/velumo.mo
+          DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
 configure_file(platform/gtk/data/velumo.sh.in generated/velumo.sh @ONLY)
 configure_file(platform/gtk/data/velumo.desktop.in generated/velumo.desktop @ONLY)
 install(TARGETS velumo RUNTIME DESTINATION ${program_dir})

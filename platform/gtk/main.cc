@@ -14,6 +14,7 @@
 #include "generated/build_config.h"
 #include "platform/gtk/accessibility_bus.h"
 #include "platform/gtk/display_choice.h"
+#include "platform/gtk/gettext_lookup.h"
 #include "platform/gtk/gio_resolver.h"
 #include "platform/gtk/gtk_user32.h"
 #include "platform/gtk/gtk_widget_host.h"
@@ -24,6 +25,7 @@
 #include "platform/gtk/xdg_session.h"
 #include "radio/station_service.h"
 #include "settings/start_plan.h"
+#include "translation/translate.h"
 #include "weather/weather_service.h"
 #include "widget/form1.h"
 
@@ -32,6 +34,8 @@ int main(int argc, char** argv) {
   // are always mapped on their own and go back to the system once let go,
   // instead of growing the heap for good.
   mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+  velumo::gtk::use_the_users_language(VELUMO_LOCALE_FROM_PROGRAM);
+  velumo::set_translator(&velumo::gtk::translated);
   velumo::gtk::XdgSession session;
   const std::vector<std::string_view> arguments(argv + 1, argv + argc);
   const velumo::Start start = velumo::plan_start(
