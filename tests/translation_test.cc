@@ -1,4 +1,4 @@
-#include "translation/translate.h"
+#include "platform/rules/translate.h"
 
 #include <gtest/gtest.h>
 

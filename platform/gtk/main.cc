@@ -25,7 +25,7 @@
 #include "platform/gtk/xdg_session.h"
 #include "radio/station_service.h"
 #include "settings/start_plan.h"
-#include "translation/translate.h"
+#include "platform/rules/translate.h"
 #include "weather/weather_service.h"
 #include "widget/form1.h"
 
