@@ -10,6 +10,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/rules/translate.h"
 #include "platform/text.h"
 
 namespace velumo {
@@ -66,43 +67,46 @@ constexpr bool is_port(std::string_view port) {
 }  // namespace host_check
 
 /// What is wrong with `host` as "name", "name:port" or "[v6]:port", in a few
-/// words ("has a path"), or "" when nothing is.
+/// words ("has a path"), or "" when nothing is. The words are English, marked
+/// for the catalog: show them through tr().
 constexpr std::string_view host_problem(std::string_view host) {
   using namespace host_check;
-  if (host.empty()) return "is empty";
+  if (host.empty()) return tr_noop("is empty");
   for (char c : host) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f') {
-      return "has spaces";
+      return tr_noop("has spaces");
     }
   }
-  if (host.find("://") != std::string_view::npos) return "has a scheme; give only host[:port]";
-  if (host.find('/') != std::string_view::npos) return "has a path; give only host[:port]";
+  if (host.find("://") != std::string_view::npos)
+    return tr_noop("has a scheme; give only host[:port]");
+  if (host.find('/') != std::string_view::npos) return tr_noop("has a path; give only host[:port]");
   std::string_view name = host;
   std::optional<std::string_view> port;
   if (host.front() == '[') {
     const std::size_t close = host.find(']');
     if (close == std::string_view::npos || !is_ipv6(host.substr(1, close - 1))) {
-      return "is not a host name or address";
+      return tr_noop("is not a host name or address");
     }
     const std::string_view rest = host.substr(close + 1);
-    if (!rest.empty() && rest.front() != ':') return "is not a host name or address";
+    if (!rest.empty() && rest.front() != ':') return tr_noop("is not a host name or address");
     if (!rest.empty()) port = rest.substr(1);
     name = {};
   } else if (const std::size_t colon = host.rfind(':'); colon != std::string_view::npos) {
-    if (host.find(':') != colon) return "is an IPv6 address without brackets, [address]:port";
+    if (host.find(':') != colon)
+      return tr_noop("is an IPv6 address without brackets, [address]:port");
     name = host.substr(0, colon);
     port = host.substr(colon + 1);
   }
-  if (port && !is_port(*port)) return "has a port outside 1-65535";
-  if (host.front() != '[' && !is_name(name)) return "is not a host name or address";
+  if (port && !is_port(*port)) return tr_noop("has a port outside 1-65535");
+  if (host.front() != '[' && !is_name(name)) return tr_noop("is not a host name or address");
   return "";
 }
 
-/// What is wrong with `url` as a page's address, in a few words ("is not an
-/// http: or https: address"), or "" when nothing is: an http: or https:
-/// address (the scheme in any case) with a host as host_problem() checks it,
-/// no user name, and any path, query and fragment without spaces or
-/// control characters.
+/// What is wrong with `url` as a page's address, in a few words in the
+/// user's language ("is not an http: or https: address"), or "" when nothing
+/// is: an http: or https: address (the scheme in any case) with a host as
+/// host_problem() checks it, no user name, and any path, query and fragment
+/// without spaces or control characters.
 Text page_problem(TextView url);
 
 }  // namespace velumo

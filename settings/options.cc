@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/rules/translate.h"
 #include "settings/address_check.h"
 #include "settings/station_setting.h"
 #include "weather/place.h"
@@ -23,23 +24,28 @@ const OptionSpec* find_key(TextView key) {
   return it == kOptions.end() ? nullptr : &*it;
 }
 
-Text quoted(TextView text) {
-  Text out;
-  out.reserve(text.size() + 2);
-  out.append(1, '"').append(text).append(1, '"');
-  return out;
-}
-
 namespace {
 
 /// Whether `value` holds nothing but spaces.
 bool trimmed_empty(TextView value) { return value.find_first_not_of(" \t\r\n") == TextView::npos; }
 
+/// `value` in quotes, then `problem`, a few words said of it ("has spaces").
+Text said_of(TextView value, TextView problem) {
+  // TRANSLATORS: {0} is a value as given, {1} what is wrong with it ("has spaces").
+  return fill(tr("\"{0}\" {1}"), {value, problem});
+}
+
+/// `value` in quotes, then `problem`, a reason of its own about a part of it.
+Text said_about(TextView value, TextView problem) {
+  // TRANSLATORS: {0} is a value as given, {1} a whole reason about a part of it.
+  return fill(tr("\"{0}\": {1}"), {value, problem});
+}
+
 /// Why `host` is no host, as a whole reason, or nothing.
 std::optional<Text> check_host(TextView host) {
   const TextView problem = host_problem(host);
   if (problem.empty()) return std::nullopt;
-  return host.empty() ? Text("no host given") : quoted(host) + " " + Text(problem);
+  return host.empty() ? tr("no host given") : said_of(host, tr(problem));
 }
 
 }  // namespace
@@ -50,30 +56,30 @@ std::optional<Text> check_value(const OptionSpec& option, TextView value) {
       return check_host(value);
     case Value::place: {
       const auto place = weather::parse_place(value);
-      if (const Text* problem = std::get_if<Text>(&place)) return quoted(value) + ": " + *problem;
+      if (const Text* problem = std::get_if<Text>(&place)) return said_about(value, *problem);
       return std::nullopt;
     }
     case Value::units:
       if (weather::parse_units(value)) return std::nullopt;
-      return quoted(value) + " is neither metric nor imperial";
+      return fill(tr("\"{0}\" is neither metric nor imperial"), {value});
     case Value::service:
     case Value::page: {
-      if (value.empty()) return Text("no address given");
+      if (value.empty()) return tr("no address given");
       const Text problem = page_problem(value);
       if (problem.empty()) return std::nullopt;
-      return quoted(value) + " " + problem;
+      return said_of(value, problem);
     }
     case Value::station: {
       const auto station = parse_station(value);
       const Text* problem = std::get_if<Text>(&station);
       if (!problem) return std::nullopt;
-      if (trimmed_empty(value)) return Text("no station given");
-      const bool says = problem->starts_with("is ") || problem->starts_with("has ");
-      return quoted(value) + (says ? " " : ": ") + *problem;
+      if (trimmed_empty(value)) return tr("no station given");
+      if (!station_text_problem(value).empty()) return said_of(value, *problem);
+      return said_about(value, *problem);
     }
     case Value::on_off:
       if (value == "on" || value == "off") return std::nullopt;
-      return quoted(value) + " is neither on nor off";
+      return fill(tr("\"{0}\" is neither on nor off"), {value});
     case Value::none:
       break;
   }
@@ -113,12 +119,17 @@ std::optional<Problem> both_ways(const Choice& choice, OptionName name) {
         first = way;
         continue;
       }
-      const bool station = way == &Choice::station || first == &Choice::station;
-      return Problem{name(option_of(way)),
-                     "cannot go with " + name(option_of(first)) + "; " +
-                         (station ? Text("name the radio by its host, its page's address or a "
-                                         "station, one of them")
-                                  : Text("give the page's host or its address, not both"))};
+      const Text other = name(option_of(first));
+      if (way == &Choice::station || first == &Choice::station) {
+        const Text pattern =
+            // TRANSLATORS: {0} is the option or key that named the radio before this one.
+            tr("cannot go with {0}; name the radio by its host, its page's "
+               "address or a station, one of them");
+        return Problem{name(option_of(way)), fill(pattern, {other})};
+      }
+      // TRANSLATORS: {0} is the option or key that named the same page before this one.
+      const Text pattern = tr("cannot go with {0}; give the page's host or its address, not both");
+      return Problem{name(option_of(way)), fill(pattern, {other})};
     }
   }
   return std::nullopt;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/rules/translate.h"
 #include "platform/text.h"
 
 namespace velumo {
@@ -84,10 +85,8 @@ const OptionSpec* find_option(TextView name);
 /// The option whose settings-file key is `key` ("radio-host"), or null.
 const OptionSpec* find_key(TextView key);
 
-/// `text` in double quotes.
-Text quoted(TextView text);
-
-/// Why `value` is no good for `option`, as a whole reason, or nothing.
+/// Why `value` is no good for `option`, as a whole reason in the user's
+/// language, or nothing.
 std::optional<Text> check_value(const OptionSpec& option, TextView value);
 
 /// Sets what `option` chooses to `value` (already checked) in `choice`.
@@ -98,7 +97,8 @@ void set_choice(const OptionSpec& option, TextView value, Choice& choice);
 using OptionName = Text (*)(const OptionSpec&);
 
 /// The problem when `choice` names one page two ways (the radio by its host,
-/// its page's address or a station), in the words of `name`.
+/// its page's address or a station), in the words of `name`, its reason in the
+/// user's language.
 std::optional<Problem> both_ways(const Choice& choice, OptionName name);
 
 }  // namespace velumo

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/rules/translate.h"
+
 namespace velumo {
 namespace {
 
@@ -19,12 +21,14 @@ std::optional<Problem> settings_entry(const Text& where, TextView line, TextView
   const std::size_t equals = line.find('=');
   const TextView key = trim(line.substr(0, equals));
   const TextView value = trim(line.substr(equals + 1));
-  if (key.empty()) return Problem{where, "no key before ="};
-  if (group.empty()) return Problem{where, "a key before the first group; begin with [Velumo]"};
+  if (key.empty()) return Problem{where, tr("no key before =")};
+  if (group.empty()) return Problem{where, tr("a key before the first group; begin with [Velumo]")};
   if (group != kSettingsGroup) return std::nullopt;
   const OptionSpec* option = find_key(key);
   if (!option) {
-    file.warnings.push_back("velumo: " + where + ": unknown key " + quoted(key) + ", ignored");
+    // TRANSLATORS: {0} is a key of the settings file that Velumo does not know.
+    file.warnings.push_back("velumo: " + where + ": " +
+                            fill(tr("unknown key \"{0}\", ignored"), {key}));
     return std::nullopt;
   }
   if (auto reason = check_value(*option, value)) return Problem{where, Text(key) + ": " + *reason};
@@ -41,7 +45,7 @@ std::optional<Problem> settings_entry(const Text& where, TextView line, TextView
 std::variant<SettingsFile, Problem> parse_settings(TextView path, TextView text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // as Notepad saves UTF-8
   if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
-    return Problem{Text(path), "UTF-16 text; save it as UTF-8"};
+    return Problem{Text(path), tr("UTF-16 text; save it as UTF-8")};
   }
   SettingsFile file;
   Text group;
@@ -53,15 +57,17 @@ std::variant<SettingsFile, Problem> parse_settings(TextView path, TextView text)
     const Text where = Text(path) + ":" + std::to_string(++number);
     if (line.empty() || line.starts_with("#") || line.starts_with(";")) continue;
     if (line.starts_with("[")) {
-      if (!line.ends_with("]") || line.size() < 3) return Problem{where, "a group is [Name]"};
+      if (!line.ends_with("]") || line.size() < 3) return Problem{where, tr("a group is [Name]")};
       group = line.substr(1, line.size() - 2);
       if (group != kSettingsGroup) {
-        file.warnings.push_back("velumo: " + where + ": unknown group [" + group + "], ignored");
+        // TRANSLATORS: {0} is the name of a group of the settings file, in its brackets.
+        file.warnings.push_back("velumo: " + where + ": " +
+                                fill(tr("unknown group [{0}], ignored"), {group}));
       }
     } else if (line.find('=') != TextView::npos) {
       if (auto problem = settings_entry(where, line, group, file)) return *problem;
     } else {
-      return Problem{where, "not a [group], a key=value or a # comment"};
+      return Problem{where, tr("not a [group], a key=value or a # comment")};
     }
   }
   return file;

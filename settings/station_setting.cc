@@ -1,5 +1,6 @@
 #include "settings/station_setting.h"
 
+#include "platform/rules/translate.h"
 #include "radio/text_tools.h"
 #include "settings/address_check.h"
 
@@ -7,11 +8,17 @@ namespace velumo {
 
 using namespace radio_text;
 
-std::variant<StationSetting, Text> parse_station(TextView value) {
+Text station_text_problem(TextView value) {
   value = trimmed(value);
-  if (value.empty()) return Text("is empty");
-  if (has_control(value)) return Text("has control characters");
-  if (!is_utf8(value)) return Text("is not UTF-8 text");
+  if (value.empty()) return tr("is empty");
+  if (has_control(value)) return tr("has control characters");
+  if (!is_utf8(value)) return tr("is not UTF-8 text");
+  return "";
+}
+
+std::variant<StationSetting, Text> parse_station(TextView value) {
+  if (Text problem = station_text_problem(value); !problem.empty()) return problem;
+  value = trimmed(value);
   const std::size_t separator = value.find("://");
   if (separator == TextView::npos) return StationSetting{StationSetting::Kind::name, Text(value)};
   const Text problem = page_problem(value);
@@ -19,9 +26,11 @@ std::variant<StationSetting, Text> parse_station(TextView value) {
   const TextView scheme = value.substr(0, separator);
   if (!scheme.empty() && !equal_nocase(scheme, "http") && !equal_nocase(scheme, "https") &&
       scheme.find_first_of(" /?#") == TextView::npos) {
-    return Text(scheme) + ": is not an http: or https: address";
+    // TRANSLATORS: {0} is the scheme a station's address begins with, "ftp" in "ftp://...".
+    return fill(tr("{0}: is not an http: or https: address"), {scheme});
   }
-  return "the address " + problem;
+  // TRANSLATORS: {0} says what is wrong with a station's address ("has no host").
+  return fill(tr("the address {0}"), {problem});
 }
 
 }  // namespace velumo

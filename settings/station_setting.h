@@ -21,8 +21,14 @@ struct StationSetting {
   Text value;  ///< the address, or the name without the spaces around it
 };
 
-/// The station that `value` names, or what is wrong with it in a few words
-/// ("ftp: is not an http: or https: address", "is empty").
+/// The station that `value` names, or what is wrong with it in a few words in
+/// the user's language ("ftp: is not an http: or https: address", "is empty").
 std::variant<StationSetting, Text> parse_station(TextView value);
+
+/// What is wrong with `value` as a text, before it is told apart as an address
+/// or a name ("is empty", "has control characters", "is not UTF-8 text"), in
+/// the user's language; "" when nothing is. parse_station() checks it first.
+/// Such a reason is said of the whole value, the others of a part of it.
+Text station_text_problem(TextView value);
 
 }  // namespace velumo
