@@ -44,7 +44,7 @@ enum class Value { none, host, page, station, on_off, place, units, service };
 struct OptionSpec {
   std::string_view name;               ///< "--weather-host"
   std::string_view value;              ///< what follows it in the usage, "" for none
-  std::string_view help;               ///< its line in the usage text
+  std::string_view help;               ///< its line in --help, English: shown through tr()
   Command command;                     ///< what it asks for; run for a setting
   Value kind;                          ///< how its value is checked
   std::optional<Text> Choice::*text;   ///< the host or address it sets, or none
@@ -56,20 +56,20 @@ struct OptionSpec {
 // clang-format off
 inline constexpr std::array<OptionSpec, 14> kOptions{{
     // name              value          help                                                command            kind          text                    flag
-    {"--weather-host", "HOST[:PORT]", "host of the weather widget page",                  Command::run,       Value::host,   &Choice::weather_host, nullptr},
-    {"--radio-host",   "HOST[:PORT]", "host of the radio page",                           Command::run,       Value::host,   &Choice::radio_host,   nullptr},
-    {"--weather-page", "URL",         "address of the weather widget page, http: or https:", Command::run,    Value::page,   &Choice::weather_page, nullptr},
-    {"--radio-page",   "URL",         "address of the radio page, http: or https:",        Command::run,       Value::page,   &Choice::radio_page,   nullptr},
-    {"--station",      "URL|NAME",    "a station to play: its stream, its playlist or its name", Command::run,  Value::station, &Choice::station,    nullptr},
-    {"--station-directory", "URL",    "the station directory server to ask for a name",   Command::run,       Value::page,   &Choice::station_directory, nullptr},
-    {"--radio",        "on|off",      "play the radio, or load no radio page at all",     Command::run,       Value::on_off, nullptr,               &Choice::radio},
-    {"--place",        "NAME|LAT,LON", "the place of Velumo's own weather page",           Command::run,       Value::place,  &Choice::place,        nullptr},
-    {"--units",        "metric|imperial", "the units of Velumo's own weather page",        Command::run,       Value::units,  &Choice::units,        nullptr},
-    {"--forecast-service", "URL",     "base address of the forecast service",             Command::run,       Value::service, &Choice::forecast_service, nullptr},
-    {"--geocoding-service", "URL",    "base address of the place-name service",           Command::run,       Value::service, &Choice::geocoding_service, nullptr},
-    {"--autostart",    "on|off",      "start Velumo with your session, or stop doing so", Command::autostart, Value::on_off, nullptr,               nullptr},
-    {"--help",         "",            "show this text and end",                           Command::help,      Value::none,   nullptr,               nullptr},
-    {"--version",      "",            "show the version and end",                         Command::version,   Value::none,   nullptr,               nullptr},
+    {"--weather-host", "HOST[:PORT]", tr_noop("host of the weather widget page"),                  Command::run,       Value::host,   &Choice::weather_host, nullptr},
+    {"--radio-host",   "HOST[:PORT]", tr_noop("host of the radio page"),                           Command::run,       Value::host,   &Choice::radio_host,   nullptr},
+    {"--weather-page", "URL",         tr_noop("address of the weather widget page, http: or https:"), Command::run,    Value::page,   &Choice::weather_page, nullptr},
+    {"--radio-page",   "URL",         tr_noop("address of the radio page, http: or https:"),        Command::run,       Value::page,   &Choice::radio_page,   nullptr},
+    {"--station",      "URL|NAME",    tr_noop("a station to play: its stream, its playlist or its name"), Command::run,  Value::station, &Choice::station,    nullptr},
+    {"--station-directory", "URL",    tr_noop("the station directory server to ask for a name"),   Command::run,       Value::page,   &Choice::station_directory, nullptr},
+    {"--radio",        "on|off",      tr_noop("play the radio, or load no radio page at all"),     Command::run,       Value::on_off, nullptr,               &Choice::radio},
+    {"--place",        "NAME|LAT,LON", tr_noop("the place of Velumo's own weather page"),           Command::run,       Value::place,  &Choice::place,        nullptr},
+    {"--units",        "metric|imperial", tr_noop("the units of Velumo's own weather page"),        Command::run,       Value::units,  &Choice::units,        nullptr},
+    {"--forecast-service", "URL",     tr_noop("base address of the forecast service"),             Command::run,       Value::service, &Choice::forecast_service, nullptr},
+    {"--geocoding-service", "URL",    tr_noop("base address of the place-name service"),           Command::run,       Value::service, &Choice::geocoding_service, nullptr},
+    {"--autostart",    "on|off",      tr_noop("start Velumo with your session, or stop doing so"), Command::autostart, Value::on_off, nullptr,               nullptr},
+    {"--help",         "",            tr_noop("show this text and end"),                           Command::help,      Value::none,   nullptr,               nullptr},
+    {"--version",      "",            tr_noop("show the version and end"),                         Command::version,   Value::none,   nullptr,               nullptr},
 }};
 // clang-format on
 

@@ -1,6 +1,7 @@
 #include "settings/start_plan.h"
 
 #include "platform/error.h"
+#include "platform/rules/translate.h"
 #include "settings/command_line.h"
 #include "settings/help_text.h"
 #include "settings/settings_file.h"
@@ -19,11 +20,12 @@ Start refused(const Problem& problem) {
 Start autostart(Session& session, bool on) {
   try {
     const AutostartChange change = session.set_autostart(on);
-    if (on) return {.out = "Velumo now starts with your session: " + change.where + "\n"};
-    if (change.was_on)
-      return {.out = "Velumo no longer starts with your session: " + change.where + "\n"};
-    return {.out = "Velumo did not start with your session; nothing to remove: " + change.where +
-                   "\n"};
+    // TRANSLATORS: {0} is the path of the autostart entry, in all three lines.
+    const Text said = on              ? tr("Velumo now starts with your session: {0}")
+                      : change.was_on ? tr("Velumo no longer starts with your session: {0}")
+                                      : tr("Velumo did not start with your session; nothing to "
+                                           "remove: {0}");
+    return {.out = fill(said, {change.where}) + "\n"};
   } catch (const Error& error) {
     return {.status = 1, .err = "velumo: " + error.action() + ": " + error.reason() + "\n"};
   }
@@ -95,7 +97,7 @@ Start plan_start(std::span<const TextView> arguments, Session& session, const Ho
   if (start.pages.radio == kStationPage) {
     const auto station = parse_station(*choose_station(line.choice, settings.choice, built_in));
     if (const auto* problem = std::get_if<Text>(&station)) {
-      return refused({"the built-in station", *problem});
+      return refused({tr("the built-in station"), *problem});
     }
     start.station = std::get<StationSetting>(station);
     start.station_directory = choose_station_directory(line.choice, settings.choice);
@@ -109,10 +111,10 @@ Start plan_start(std::span<const TextView> arguments, Session& session, const Ho
 
 SecondStart second_start() {
   return {.caption = Text(kForm1Layout.caption),
-          .raised = "Velumo is already running: its window is brought to the front",
-          .no_window = "Velumo is already running; its window did not show up in time",
-          .not_raised = "Velumo is already running; this desktop lets no program bring its window "
-                        "to the front"};
+          .raised = tr("Velumo is already running: its window is brought to the front"),
+          .no_window = tr("Velumo is already running; its window did not show up in time"),
+          .not_raised = tr("Velumo is already running; this desktop lets no program bring its "
+                           "window to the front")};
 }
 
 }  // namespace velumo
