@@ -9,6 +9,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <utility>
+
+#include "platform/rules/translate.h"
 #include "tests/fakes/fake_session.h"
 
 namespace velumo {
@@ -18,6 +22,7 @@ using ::testing::ElementsAre;
 using testing::FakeSession;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::StartsWith;
 
 const Hosts kBuiltIn{"127.0.0.1:8631", "127.0.0.1:8632"};
 
@@ -511,6 +516,58 @@ TEST(Start, AutostartSaysWhatItDidInOneLine) {
   }
   EXPECT_THAT(session.calls,
               ElementsAre("set_autostart(on)", "set_autostart(off)", "set_autostart(off)"));
+}
+
+// A made-up language that knows a few texts, each written so that a line
+// shows which of its pieces were looked up and in which order their places
+// were filled.
+const char* made_up(const char* english) noexcept {
+  static const std::pair<const char*, const char*> kKnown[] = {
+      {"usage: {0}", "USO {0} :OSU"},                    // text on both sides of its place
+      {"show this text and end", "MOSTRA E FINE"},       // from the option table
+      {"needs a value, {0}", "[{0}] VALORE"},            // the place first
+      {"has a host \"{0}\" that {1}", "{1} @ {0}"},      // the places in the other order
+      {"has a port outside 1-65535", "PORTA?"},          // a reason that goes into another
+      {"unknown key \"{0}\", ignored", "CHIAVE <{0}>"},  // its own quotes
+  };
+  for (const auto& [known, translated] : kKnown) {
+    if (std::strcmp(english, known) == 0) return translated;
+  }
+  return english;
+}
+
+// Sets the made-up language for one test and puts back the one before.
+class MadeUpLanguage {
+ public:
+  MadeUpLanguage() : before_(set_translator(&made_up)) {}
+  ~MadeUpLanguage() { set_translator(before_); }
+
+ private:
+  Translator before_;
+};
+
+// Every line is made of texts looked up one by one: a line put together
+// outside tr() would stay English here.
+TEST(Start, TheHelpAndTheRefusalsAreMadeOfTranslatedTextsWithTheirPlacesFilled) {
+  const MadeUpLanguage language;
+  FakeSession session;
+  const Start help = plan({"--help"}, session);
+  EXPECT_THAT(help.out, StartsWith("USO velumo [--weather-host HOST[:PORT]] "));
+  EXPECT_THAT(help.out, HasSubstr(" [--help] [--version] :OSU\n"));
+  EXPECT_THAT(help.out, HasSubstr("\n  --help                      MOSTRA E FINE\n"));
+  EXPECT_THAT(help.out, HasSubstr("\n  --radio-host HOST[:PORT]    host of the radio page\n"));
+
+  const Start no_value = plan({"--autostart"}, session);
+  EXPECT_EQ(no_value.status, 2);
+  EXPECT_THAT(no_value.err, StartsWith("velumo: --autostart: [on|off] VALORE\n"));
+  EXPECT_THAT(no_value.err, HasSubstr("\nUSO velumo ["));
+
+  // A reason inside a reason, each looked up, the places in the other order.
+  const Start bad_port = plan({"--radio-page", "http://r:0/"}, session);
+  EXPECT_THAT(bad_port.err, StartsWith("velumo: --radio-page: \"http://r:0/\" PORTA? @ r:0\n"));
+
+  session.file = "[Velumo]\nsize=2\n";
+  EXPECT_EQ(plan({}, session).err, "velumo: " + Text(FakeSession::kPath) + ":2: CHIAVE <size>\n");
 }
 
 TEST(Start, AutostartThatFailsSaysWhyWithStatusOne) {
