@@ -337,13 +337,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // A session bus that cannot be reached, though DBUS_SESSION_BUS_ADDRESS
-// names it: the engine's sandbox would end the program over it.
-enum class BusFault { folder_gone, socket_gone, refuses, never_answers, malformed };
+// names it (the engine's sandbox would end the program over it), or none
+// named and none in the runtime folder (the engine's pages would try
+// dbus-launch, and warn); and a bus there, found as GLib finds it.
+enum class BusFault {
+  folder_gone,
+  socket_gone,
+  refuses,
+  never_answers,
+  malformed,
+  none_named,
+  none_named_one_in_the_runtime_folder,
+};
 
 struct DeadSessionBus {
   const char* name;
   BusFault fault;
-  const char* reason;
+  const char* reason;  // nothing: the bus answers, and nothing is said
+  bool daemon_on_path = true;  // whether the program finds dbus-daemon to start
 };
 
 void PrintTo(const DeadSessionBus& c, std::ostream* out) { *out << c.name; }
@@ -374,15 +385,55 @@ class BoundSocket {
   int fd_;
 };
 
+// A process as /proc knows it, with when it started: another process that
+// is given its id later is not taken for it.
+struct ProcessStart {
+  pid_t pid;
+  std::string started;
+};
+
+// When the process started; empty once it is gone or a zombie.
+std::string started_at(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = stat.rfind(')');
+  if (name_end == std::string::npos) return "";
+  std::istringstream fields(stat.substr(name_end + 1));
+  std::vector<std::string> field;  // from the third: state, parent, ...
+  for (std::string one; fields >> one;) field.push_back(one);
+  if (field.size() < 20 || field[0] == "Z") return "";
+  return field[19];
+}
+
+bool still_there(const ProcessStart& process) {
+  const std::string now = started_at(process.pid);
+  return !now.empty() && now == process.started;
+}
+
+// The session bus the program started below it, and what that bus started.
+std::vector<ProcessStart> bus_below(pid_t program) {
+  for (pid_t pid : process_tree(program)) {
+    if (pid == program || command_name(pid) != "dbus-daemon") continue;
+    std::vector<ProcessStart> bus;
+    for (pid_t below : process_tree(pid)) bus.push_back({below, started_at(below)});
+    return bus;
+  }
+  return {};
+}
+
 class DeadSessionBusTest : public RadioTest,
                            public ::testing::WithParamInterface<DeadSessionBus> {};
 
-TEST_P(DeadSessionBusTest, PagesRunWithoutTheSessionBusAndTheProgramSaysSoOnce) {
+TEST_P(DeadSessionBusTest, PagesRunOnABusOfTheirOwnAndTheProgramSaysSoOnce) {
   const DeadSessionBus& c = GetParam();
-  TempDir bus_folder;
+  TempDir bus_folder, empty_path;
+  // The runtime folder the program is given (the sound sink's).
+  const fs::path runtime_folder = std::getenv("XDG_RUNTIME_DIR");
   const std::string socket = bus_folder.file("bus");
   std::string address = "unix:path=" + socket;
+  std::optional<std::string> named;
   std::optional<BoundSocket> bound;
+  glib::GObjectPtr<GSubprocess> runtime_bus;
   switch (c.fault) {
     case BusFault::folder_gone:
       address = "unix:path=" + bus_folder.file("gone") + "/bus";
@@ -400,12 +451,29 @@ TEST_P(DeadSessionBusTest, PagesRunWithoutTheSessionBusAndTheProgramSaysSoOnce) 
     case BusFault::malformed:
       address = "nonsense";
       break;
+    case BusFault::none_named:
+    case BusFault::none_named_one_in_the_runtime_folder:
+      address = "unix:path=" + (runtime_folder / "bus").string();  // where GLib looks
+      break;
+  }
+  if (c.fault == BusFault::none_named_one_in_the_runtime_folder) {
+    // A bus of the test's own where a desktop's session has its bus.
+    GError* raw_error = nullptr;
+    runtime_bus.reset(g_subprocess_new(
+        GSubprocessFlags(G_SUBPROCESS_FLAGS_STDOUT_SILENCE | G_SUBPROCESS_FLAGS_STDERR_SILENCE),
+        &raw_error, "dbus-daemon", "--session", "--nofork", "--nopidfile",
+        ("--address=" + address).c_str(), nullptr));
+    const glib::GErrorPtr error(raw_error);
+    ASSERT_TRUE(runtime_bus) << error->message;
+    ASSERT_TRUE(pump_until([&] { return fs::exists(runtime_folder / "bus"); }, 10s));
+  } else if (c.fault != BusFault::none_named) {
+    named = address + (c.fault == BusFault::malformed ? "" : ",guid=0123456789abcdef0123456789abcdef");
   }
   serve_radio("tone.ogg", "audio/ogg");
   {
-    const ScopedVariable named(
-        "DBUS_SESSION_BUS_ADDRESS",
-        address + (c.fault == BusFault::malformed ? "" : ",guid=0123456789abcdef0123456789abcdef"));
+    const ScopedVariable session_bus("DBUS_SESSION_BUS_ADDRESS", named);
+    std::optional<ScopedVariable> path;
+    if (!c.daemon_on_path) path.emplace("PATH", empty_path.path().string());
     // A bus that never answers is given up after 5 s.
     start(kProgram, {}, 15s);
   }
@@ -414,23 +482,41 @@ TEST_P(DeadSessionBusTest, PagesRunWithoutTheSessionBusAndTheProgramSaysSoOnce) 
   EXPECT_TRUE(pump_until([&] { return key_pixels_in_window() == 0; }, 5s))
       << key_pixels_in_window() << " pixels of the key colour show";
   EXPECT_TRUE(velumo->running());
+  const bool own_bus = c.reason && c.daemon_on_path;
+  const std::vector<ProcessStart> bus = bus_below(velumo->pid());
+  EXPECT_EQ(!bus.empty(), own_bus) << bus.size() << " processes of a bus below the program";
   EXPECT_EQ(close(), 0);
-  // Our one line; the engine neither ends the program nor warns of its
-  // sandbox's proxy or the accessibility bus. Its pages may say once that
-  // they found no session bus, which our line told.
-  std::istringstream lines(velumo->stderr_text());
+  // The program's own bus ends with it, and so does what that bus started.
+  EXPECT_TRUE(pump_until(
+      [&] { return std::none_of(bus.begin(), bus.end(), still_there); }, 10s))
+      << "the program's session bus outlived it";
+  if (runtime_bus) {
+    g_subprocess_force_exit(runtime_bus.get());
+    g_subprocess_wait(runtime_bus.get(), nullptr, nullptr);
+  }
+  // Our one line, and nothing of the engine's: it neither ends the program
+  // nor warns of its sandbox's proxy, the accessibility bus or a session
+  // bus it cannot find. Only with no bus at all may its pages say once
+  // that they found none, which our line told.
+  const std::string said = velumo->stderr_text();
+  std::istringstream lines(said);
   int ours = 0;
   for (std::string line; std::getline(lines, line);) {
     if (line.starts_with("velumo: ")) {
       ++ours;
-      EXPECT_EQ(line, "velumo: connecting to the session bus " + address + ": " + c.reason +
-                          "; the pages run without the session bus: no media controls");
+      EXPECT_EQ(line, "velumo: connecting to the session bus " + address + ": " +
+                          (c.reason ? c.reason : "") +
+                          (own_bus ? "; the pages run on a session bus of their own: no media "
+                                     "controls"
+                                   : "; the pages run without the session bus: no media controls"));
+    } else if (own_bus || !c.reason) {
+      EXPECT_EQ(line, "") << said;
     } else if (!line.empty()) {
       EXPECT_THAT(line, HasSubstr("WARNING **: ")) << line;
       EXPECT_THAT(line, HasSubstr("Unable to get session D-Bus address")) << line;
     }
   }
-  EXPECT_EQ(ours, 1) << velumo->stderr_text();
+  EXPECT_EQ(ours, c.reason ? 1 : 0) << said;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -444,7 +530,15 @@ INSTANTIATE_TEST_SUITE_P(
                        "Could not connect: Connection refused"},
         DeadSessionBus{"NeverAnswers", BusFault::never_answers, "no answer within 5 s"},
         DeadSessionBus{"NotAnAddress", BusFault::malformed,
-                       "Address element \u201cnonsense\u201d does not contain a colon (:)"}),
+                       "Address element \u201cnonsense\u201d does not contain a colon (:)"},
+        DeadSessionBus{"NoneNamedNoneInTheRuntimeFolder", BusFault::none_named,
+                       "Could not connect: No such file or directory"},
+        DeadSessionBus{"NoneNamedOneInTheRuntimeFolder",
+                       BusFault::none_named_one_in_the_runtime_folder, nullptr},
+        DeadSessionBus{"FolderGoneAndNoDaemonToStart", BusFault::folder_gone,
+                       "Could not connect: No such file or directory", false},
+        DeadSessionBus{"NoneNamedAndNoDaemonToStart", BusFault::none_named,
+                       "Could not connect: No such file or directory", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -25,6 +25,7 @@ add_library(velumo_gtk STATIC
   platform/gtk/media_watch.cc
   platform/gtk/navigation_policy.cc
   platform/gtk/own_pages.cc
+  platform/gtk/own_session_bus.cc
   platform/gtk/page_reading.cc
   platform/gtk/picture_surface.cc
   platform/gtk/search_schedule.cc

@@ -59,8 +59,9 @@ int main(int argc, char** argv) {
   // The buses are looked at once there is a display, and before GTK and
   // the engine start, which read what the checks set.
   if (!velumo::gtk::display_answers()) return 1;
-  velumo::gtk::leave_out_an_unreachable_accessibility_bus(
-      velumo::gtk::leave_out_an_unreachable_session_bus());
+  // A session bus of Velumo's own, if it needs one, ends as main returns.
+  const velumo::gtk::PagesSessionBus session_bus;
+  velumo::gtk::leave_out_an_unreachable_accessibility_bus(session_bus.there());
   if (!velumo::gtk::open_display()) return 1;
   const velumo::gtk::InstanceLock instance;
   if (!instance.held()) return velumo::gtk::hand_over(instance, velumo::second_start(), std::chrono::seconds(5));
