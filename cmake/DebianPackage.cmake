@@ -66,11 +66,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VELUMO_HOMEPAGE})
 # Depends comes from the binaries (dpkg-shlibdeps); the radio's codecs, the
 # elements the engine looks for at start (fakevideosink and the WebVTT
-# encoder, in plugins-bad) and the font of the weather page's Chinese text
-# are only recommended.
+# encoder, in plugins-bad), the font of the weather page's Chinese text and
+# dbus-daemon (the pages' own session bus, when the session's cannot be
+# reached; nothing else that Velumo depends on pulls it in) are only
+# recommended.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
-    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, fonts-noto-cjk")
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-plugins-bad, gstreamer1.0-libav, fonts-noto-cjk, dbus-daemon")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

@@ -519,6 +519,23 @@ TEST_P(DeadSessionBusTest, PagesRunOnABusOfTheirOwnAndTheProgramSaysSoOnce) {
   EXPECT_EQ(ours, c.reason ? 1 : 0) << said;
 }
 
+// Killed, the program cannot end its bus itself: the kernel tells the bus.
+TEST_F(VelumoTest, ItsOwnSessionBusEndsWhenTheProgramIsKilled) {
+  TempDir bus_folder;
+  {
+    const ScopedVariable session_bus("DBUS_SESSION_BUS_ADDRESS",
+                                     "unix:path=" + bus_folder.file("gone") + "/bus");
+    start();
+  }
+  const std::vector<ProcessStart> bus = bus_below(velumo->pid());
+  ASSERT_FALSE(bus.empty()) << velumo->stderr_text();
+  ASSERT_EQ(kill(velumo->pid(), SIGKILL), 0);
+  EXPECT_EQ(velumo->wait_exit(10s), -SIGKILL);
+  EXPECT_TRUE(pump_until(
+      [&] { return std::none_of(bus.begin(), bus.end(), still_there); }, 10s))
+      << "the program's session bus outlived it";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Buses, DeadSessionBusTest,
     ::testing::Values(

@@ -29,7 +29,7 @@ for library in libgtk-3-0 libwebkit2gtk-4.1-0 libx11-6 libc6; do
   [[ $depends =~ ,\ ${library}[\ ,] ]] || fail "Depends lacks $library"
 done
 recommends=$(field Recommends)
-for package in gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav fonts-noto-cjk; do
+for package in gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad gstreamer1.0-libav fonts-noto-cjk dbus-daemon; do
   [[ $recommends == *"$package"* ]] || fail "Recommends lacks $package"
 done
 [[ -z $(field Depends | grep -E 'gstreamer1.0-plugins|fonts-noto' || true) ]] || fail "codecs or font in Depends"
