@@ -32,8 +32,11 @@ Text help_text(TextView settings_path, const Hosts& built_in) {
     text += left + tr(option.help) + "\n";
   }
   // TRANSLATORS: {0} is the settings file's path; its keys follow on the next lines.
-  text += "\n" + fill(tr("Settings file: {0}"), {settings_path}) + "\n  [" + Text(kSettingsGroup) +
-          "]\n";
+  // Appended piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) of
+  // one long sum of strings here.
+  text += "\n";
+  text += fill(tr("Settings file: {0}"), {settings_path});
+  text.append("\n  [").append(kSettingsGroup).append("]\n");
   for (const OptionSpec& option : kOptions) {
     if (option.sets()) {
       text += "  " + Text(option.name.substr(2)) + "=" + Text(option.value) + "\n";
