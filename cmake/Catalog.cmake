@@ -41,3 +41,16 @@ if(VELUMO_CHECK_CATALOG)
     VERBATIM)
   add_custom_target(velumo_catalog_check ALL DEPENDS ${PROJECT_BINARY_DIR}/po/catalog.checked)
 endif()
+
+# velumo_translated_file(desktop|xml TEMPLATE OUTPUT): OUTPUT is TEMPLATE with
+# the texts of every language in po/LINGUAS added (Name[zh_CN]= in a desktop
+# entry, xml:lang="zh_CN" in the metainfo, by gettext's ITS rules for it).
+function(velumo_translated_file kind template output)
+  list(TRANSFORM VELUMO_LANGUAGES PREPEND ${PROJECT_SOURCE_DIR}/po/ OUTPUT_VARIABLE po_files)
+  list(TRANSFORM po_files APPEND .po)
+  add_custom_command(OUTPUT ${output}
+    COMMAND ${VELUMO_MSGFMT} --${kind} --template=${template} -d ${PROJECT_SOURCE_DIR}/po -o ${output}
+    DEPENDS ${template} ${po_files} ${PROJECT_SOURCE_DIR}/po/LINGUAS
+    COMMENT "Translating ${output}"
+    VERBATIM)
+endfunction()

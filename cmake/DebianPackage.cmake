@@ -20,10 +20,15 @@ foreach(pair "platform/gtk/data/velumo.1=velumo.1.gz" "packaging/debian/changelo
     DEPENDS ${source})
   list(APPEND compressed ${PROJECT_BINARY_DIR}/generated/${target})
 endforeach()
-add_custom_target(velumo_docs ALL DEPENDS ${compressed})
 
-configure_file(platform/gtk/data/velumo.metainfo.xml.in generated/${VELUMO_APP_ID}.metainfo.xml @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/generated/${VELUMO_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The metainfo, with the summary and description in every language of po/.
+configure_file(platform/gtk/data/velumo.metainfo.xml.in generated/${VELUMO_APP_ID}.metainfo.xml.in @ONLY)
+set(metainfo ${PROJECT_BINARY_DIR}/generated/${VELUMO_APP_ID}.metainfo.xml)
+velumo_translated_file(xml ${metainfo}.in ${metainfo})
+# The texts installed beside the program, the desktop entry (Gtk.cmake) among them.
+add_custom_target(velumo_docs ALL DEPENDS ${compressed} ${metainfo} ${desktop_entry})
+
+install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velumo)
 # Only in the Debian package.

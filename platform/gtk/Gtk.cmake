@@ -59,11 +59,14 @@ foreach(language IN LISTS VELUMO_LANGUAGES)
           DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
 endforeach()
 configure_file(platform/gtk/data/velumo.sh.in generated/velumo.sh @ONLY)
-configure_file(platform/gtk/data/velumo.desktop.in generated/velumo.desktop @ONLY)
+configure_file(platform/gtk/data/velumo.desktop.in generated/velumo.desktop.in @ONLY)
+# The desktop entry, with its name and comment in every language of po/.
+set(desktop_entry ${PROJECT_BINARY_DIR}/generated/velumo.desktop)
+velumo_translated_file(desktop ${PROJECT_BINARY_DIR}/generated/velumo.desktop.in ${desktop_entry})
 install(TARGETS velumo RUNTIME DESTINATION ${program_dir})
 install(FILES ${scene_files} DESTINATION ${program_dir})
 install(PROGRAMS ${PROJECT_BINARY_DIR}/generated/velumo.sh DESTINATION ${CMAKE_INSTALL_BINDIR} RENAME velumo)
-install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${desktop_entry} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
 # The local stand-in site for the weather page and the radio, and for the
 # services Velumo's own pages use.
