@@ -11,7 +11,8 @@ set(VELUMO_MAINTAINER "Velumo maintainers <maintainers@users.noreply.c-seed-4e1a
 
 # Debian compresses manual pages and changelogs itself; so do we.
 set(compressed)
-foreach(pair "platform/gtk/data/velumo.1=velumo.1.gz" "packaging/debian/changelog=changelog.Debian.gz")
+foreach(pair "platform/gtk/data/velumo.1=velumo.1.gz" "platform/gtk/data/velumo.zh_CN.1=velumo.zh_CN.1.gz"
+        "packaging/debian/changelog=changelog.Debian.gz")
   string(REPLACE "=" ";" pair ${pair})
   list(GET pair 0 source)
   list(GET pair 1 target)
@@ -30,6 +31,8 @@ add_custom_target(velumo_docs ALL DEPENDS ${compressed} ${metainfo} ${desktop_en
 
 install(FILES ${metainfo} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_BINARY_DIR}/generated/velumo.zh_CN.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/zh_CN/man1
+        RENAME velumo.1.gz)
 install(FILES packaging/debian/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velumo)
 # Only in the Debian package.
 install(FILES ${PROJECT_BINARY_DIR}/generated/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velumo

@@ -2,6 +2,9 @@
 # check_install.sh BUILD-DIR: installs into a scratch prefix and checks what
 # lands there; the launcher on PATH must start the installed program.
 set -euo pipefail
+# The program's lines below are compared in English, whatever the caller's locale.
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
 build=$1
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
@@ -10,7 +13,8 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 for file in bin/velumo bin/velumo-demo-site libexec/velumo/velumo \
             libexec/velumo/sunny.jpg libexec/velumo/rain.jpg libexec/velumo/rainy.jpg libexec/velumo/snowy.jpg \
             share/applications/velumo.desktop share/icons/hicolor/{16x16,24x24,32x32,48x48,64x64,128x128,256x256}/apps/velumo.png \
-            share/man/man1/velumo.1.gz share/metainfo/org.example.velumo.metainfo.xml share/doc/velumo/copyright; do
+            share/man/man1/velumo.1.gz share/man/zh_CN/man1/velumo.1.gz \
+            share/locale/zh_CN/LC_MESSAGES/velumo.mo share/metainfo/org.example.velumo.metainfo.xml share/doc/velumo/copyright; do
   [[ -e $prefix/$file ]] || { echo "missing after install: $file"; exit 1; }
 done
 grep -qx 'Exec=velumo' "$prefix/share/applications/velumo.desktop" || { echo "desktop entry does not start velumo"; exit 1; }
