@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# check_deb.sh DEB ASSETS-DIR RELEASE APP-ID: the Debian package holds what
-# the program needs where Debian expects it, and its control data is right.
+# check_deb.sh DEB ASSETS-DIR RELEASE APP-ID PO-DIR: the Debian package holds
+# what the program needs where Debian expects it, and its control data is
+# right.
 set -euo pipefail
-deb=$1 assets=$2 release=$3 app_id=$4
+# The program's lines below are compared in English, whatever the caller's locale.
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
+deb=$1 assets=$2 release=$3 app_id=$4 po=$5
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 status=0
@@ -35,13 +39,18 @@ done
 [[ -z $(field Depends | grep -E 'gstreamer1.0-plugins|fonts-noto' || true) ]] || fail "codecs or font in Depends"
 
 # Files: the program, its pictures, the launcher, the desktop entry, the
-# metainfo, the icons, the manual page and the documentation; no demo site.
+# metainfo, the icons, the manual pages, the catalog of each language and
+# the documentation; no demo site.
 expected=(usr/bin/velumo usr/libexec/velumo/velumo usr/share/applications/velumo.desktop
-  "usr/share/metainfo/$app_id.metainfo.xml" usr/share/man/man1/velumo.1.gz
+  "usr/share/metainfo/$app_id.metainfo.xml" usr/share/man/man1/velumo.1.gz usr/share/man/zh_CN/man1/velumo.1.gz
   usr/share/doc/velumo/copyright usr/share/doc/velumo/changelog.Debian.gz usr/share/lintian/overrides/velumo)
 for picture in sunny rain rainy snowy; do
   expected+=("usr/libexec/velumo/$picture.jpg")
   cmp -s "$root/usr/libexec/velumo/$picture.jpg" "$assets/$picture.jpg" || fail "$picture.jpg differs from assets/"
+done
+languages=$(grep -E '^[A-Za-z_@]+$' "$po/LINGUAS")
+for language in $languages; do
+  expected+=("usr/share/locale/$language/LC_MESSAGES/velumo.mo")
 done
 for size in 16 24 32 48 64 128 256; do
   icon=usr/share/icons/hicolor/${size}x${size}/apps/velumo.png
@@ -62,6 +71,43 @@ for part in '.SH OPTIONS' '.SH FILES' '.SH ENVIRONMENT' '.SH "EXIT STATUS"\|.SH 
   'XDG_RUNTIME_DIR'; do
   grep -q -e "$part" <<<"$manual" || fail "the manual page lacks $part"
 done
+
+# The Chinese manual page names every option and variable the English one
+# does, and its sections are in Chinese.
+chinese_manual=$(zcat "$root/usr/share/man/zh_CN/man1/velumo.1.gz")
+names() { sed 's/\\-/-/g' | grep -oE -- '--[a-z-]+|\<[A-Z]+_[A-Z_]+\>' | sort -u; }
+[[ $(names <<<"$chinese_manual") == "$(names <<<"$manual")" ]] || fail "the Chinese manual page names other options:
+$(diff <(names <<<"$manual") <(names <<<"$chinese_manual") || true)"
+for part in '.SH 名称' '.SH 选项' '.SH 文件' '.SH 环境' '.SH 退出状态'; do
+  grep -q -e "$part" <<<"$chinese_manual" || fail "the Chinese manual page lacks $part"
+done
+
+# Each language's catalog holds po/LANG.po's translations, and the desktop
+# entry and the metainfo carry the same ones: Name[zh_CN]=, Comment[zh_CN]=
+# and the Chinese summary, as gettext finds them in the packaged catalog.
+for language in $languages; do
+  msgfmt -o "$work/$language.mo" "$po/$language.po"
+  [[ $(msgunfmt "$root/usr/share/locale/$language/LC_MESSAGES/velumo.mo") == "$(msgunfmt "$work/$language.mo")" ]] ||
+    fail "the packaged $language catalog is not po/$language.po"
+done
+in_chinese() { TEXTDOMAINDIR=$root/usr/share/locale LANGUAGE=zh_CN LC_ALL=zh_CN.UTF-8 gettext velumo "$1"; }
+entry=$root/usr/share/applications/velumo.desktop
+for key in Name Comment GenericName Keywords; do
+  english=$(sed -n "s/^$key=//p" "$entry")
+  chinese=$(sed -n "s/^$key\[zh_CN\]=//p" "$entry")
+  [[ -n $chinese && $chinese == "$(in_chinese "$english")" ]] ||
+    fail "the desktop entry's $key[zh_CN] is '$chinese', the catalog's translation of '$english' is '$(in_chinese "$english")'"
+done
+comment=$(sed -n 's/^Comment=//p' "$entry")
+[[ $(in_chinese "$comment") != "$comment" ]] || fail "the catalog has no Chinese for the desktop entry's comment"
+# text_of TAG [ATTRIBUTES]: the text of the metainfo's first one-line <TAG ATTRIBUTES>.
+text_of() { sed -n "s|^ *<$1${2:+ $2}>\\(.*\\)</$1>\$|\\1|p" "$metainfo" | head -1; }
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+summary=$(text_of summary)
+[[ -n $summary && $(text_of summary 'xml:lang="zh_CN"') == "$(in_chinese "$summary")" ]] ||
+  fail "the metainfo's Chinese summary is '$(text_of summary 'xml:lang="zh_CN"')'"
+[[ $(grep -c '<p>' "$metainfo") == $(grep -c '<p xml:lang="zh_CN">' "$metainfo") ]] ||
+  fail "the metainfo's paragraphs are not all in Chinese too"
 
 # The licence is named in the copyright file and the metainfo.
 copyright=$root/usr/share/doc/velumo/copyright
