@@ -72,8 +72,13 @@ for part in '.SH OPTIONS' '.SH FILES' '.SH ENVIRONMENT' '.SH "EXIT STATUS"\|.SH 
   grep -q -e "$part" <<<"$manual" || fail "the manual page lacks $part"
 done
 
-# The Chinese manual page names every option and variable the English one
-# does, and its sections are in Chinese.
+# The English manual page names the options --help lists; the Chinese one
+# names every option and variable the English one does, and its sections are
+# in Chinese.
+options() { sed 's/\\-/-/g' | grep -oE -- '--[a-z-]+' | sort -u; }
+help_options=$("$root/usr/bin/velumo" --help | head -1 | options)
+[[ $(options <<<"$manual") == "$help_options" ]] || fail "the manual page's options are not those of --help:
+$(diff <(echo "$help_options") <(options <<<"$manual") || true)"
 chinese_manual=$(zcat "$root/usr/share/man/zh_CN/man1/velumo.1.gz")
 names() { sed 's/\\-/-/g' | grep -oE -- '--[a-z-]+|\<[A-Z]+_[A-Z_]+\>' | sort -u; }
 [[ $(names <<<"$chinese_manual") == "$(names <<<"$manual")" ]] || fail "the Chinese manual page names other options:
@@ -100,6 +105,13 @@ for key in Name Comment GenericName Keywords; do
 done
 comment=$(sed -n 's/^Comment=//p' "$entry")
 [[ $(in_chinese "$comment") != "$comment" ]] || fail "the catalog has no Chinese for the desktop entry's comment"
+# The packaged program finds the packaged catalog: under zh_CN its usage line
+# is the catalog's.
+usage=$("$root/usr/bin/velumo" --help | head -1)
+chinese_usage=$(LANG=zh_CN.UTF-8 "$root/usr/bin/velumo" --help | head -1)
+pattern=$(in_chinese 'usage: {0}')
+[[ $pattern != 'usage: {0}' && $chinese_usage == "${pattern/'{0}'/${usage#usage: }}" ]] ||
+  fail "under zh_CN the packaged program's usage line is: $chinese_usage"
 # text_of TAG [ATTRIBUTES]: the text of the metainfo's first one-line <TAG ATTRIBUTES>.
 text_of() { sed -n "s|^ *<$1${2:+ $2}>\\(.*\\)</$1>\$|\\1|p" "$metainfo" | head -1; }
 metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
