@@ -7,8 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <random>
 
-#include "settings/address_check.h"
+#include "platform/rules/translate.h"
 #include "radio/text_tools.h"
+#include "settings/address_check.h"
 
 namespace velumo {
 namespace {
@@ -99,8 +100,9 @@ TextView without_slash(TextView base) {
 
 DirectorySearch read_station_search(TextView body) try {
   const Json json = parse(body);
-  if (json.is_discarded()) return {{}, "is not JSON"};
-  if (!json.is_array()) return {{}, "is not a list of stations"};
+  // TRANSLATORS: what is wrong with the station directory's answer.
+  if (json.is_discarded()) return {{}, tr("is not JSON")};
+  if (!json.is_array()) return {{}, tr("is not a list of stations")};
   DirectorySearch search;
   for (const Json& item : json) {
     if (!item.is_object()) continue;
@@ -111,7 +113,7 @@ DirectorySearch read_station_search(TextView body) try {
   }
   return search;
 } catch (const std::exception&) {
-  return {{}, "could not be read"};
+  return {{}, tr("could not be read")};
 }
 
 std::vector<Text> read_server_list(TextView body) try {
@@ -152,7 +154,9 @@ Text describe(const DirectoryStation& station) {
   }
   Text line = one_line(station.name.empty() ? station.url_resolved : station.name);
   if (details.empty()) return line;
-  return line.empty() ? details : line + " (" + details + ")";
+  // TRANSLATORS: a station's name, then where it is, its format and bit rate,
+  // as in "Groove Salad (United States, MP3, 128 kbit/s)".
+  return line.empty() ? details : fill(tr("{0} ({1})"), {line, details});
 }
 
 std::vector<Text> shuffled_servers(std::vector<Text> names, std::uint32_t seed) {

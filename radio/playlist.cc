@@ -4,9 +4,10 @@
 #include <map>
 #include <optional>
 
+#include "platform/rules/translate.h"
 #include "platform/rules/url_policy.h"
-#include "settings/address_check.h"
 #include "radio/text_tools.h"
+#include "settings/address_check.h"
 
 namespace velumo {
 namespace {
@@ -166,7 +167,7 @@ PlaylistRead read_pls(TextView body, TextView base) {
     const auto title = titles.find(n);
     add_entry(read, file, title == titles.end() ? TextView() : title->second, base);
   }
-  if (read.entries.empty()) read.problem = "holds no stream";
+  if (read.entries.empty()) read.problem = tr("holds no stream");
   return read;
 }
 
@@ -195,7 +196,7 @@ PlaylistRead read_m3u(TextView body, TextView base) {
     title = {};
     return read.entries.size() < kMaxPlaylistEntries;
   });
-  if (read.entries.empty()) read.problem = "holds no stream";
+  if (read.entries.empty()) read.problem = tr("holds no stream");
   return read;
 }
 
@@ -230,17 +231,19 @@ PlaylistRead not_a_playlist(TextView problem) {
 PlaylistRead read_playlist(TextView body, TextView content_type, TextView address) {
   if (body.starts_with(kBom)) body.remove_prefix(kBom.size());
   body = trimmed(body);
-  if (body.empty()) return not_a_playlist("is empty");
-  if (is_binary(body)) return not_a_playlist("is not text");
+  // TRANSLATORS: what is wrong with a playlist; the line names the playlist before it.
+  if (body.empty()) return not_a_playlist(tr("is empty"));
+  if (is_binary(body)) return not_a_playlist(tr("is not text"));
   if (equal_nocase(trimmed(first_line(body)), "[playlist]")) return read_pls(body, address);
-  if (body.front() == '<') return not_a_playlist("is a web page, not a playlist");
-  if (body.front() == '{' || body.front() == '[') return not_a_playlist("is JSON, not a playlist");
+  if (body.front() == '<') return not_a_playlist(tr("is a web page, not a playlist"));
+  if (body.front() == '{' || body.front() == '[')
+    return not_a_playlist(tr("is JSON, not a playlist"));
   if (is_hls(body)) return {PlaylistKind::hls_stream, {}, {}};
   if (body.starts_with("#EXTM3U") || looks_like_playlist(content_type, address) ||
       lists_addresses(body)) {
     return read_m3u(body, address);
   }
-  return not_a_playlist("is not a playlist");
+  return not_a_playlist(tr("is not a playlist"));
 }
 
 bool looks_like_playlist(TextView content_type, TextView address) {

@@ -4,11 +4,20 @@
 #include <utility>
 
 #include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 
 namespace velumo {
 namespace {
 
-std::string seconds(RadioWatch::Seconds span) { return std::to_string(span.count()) + " s"; }
+// TRANSLATORS: a span of time in seconds, as in "10 s".
+std::string seconds(RadioWatch::Seconds span) {
+  return fill(tr("{0} s"), {std::to_string(span.count())});
+}
+
+// TRANSLATORS: a span of time in minutes, as in "5 min".
+std::string minutes(RadioWatch::Seconds span) {
+  return fill(tr("{0} min"), {std::to_string(span.count() / 60)});
+}
 
 }  // namespace
 
@@ -45,7 +54,12 @@ void RadioWatch::look() {
 }
 
 void RadioWatch::paused() {
-  if (!paused_) say("paused by the listener; it stays paused until they play it again");
+  if (!paused_) {
+    // TRANSLATORS: {0} is the radio page's address.
+    say(fill(tr("playing the radio {0}: paused by the listener; it stays paused until they play "
+                "it again"),
+             {url_}));
+  }
   paused_ = true;
   has_played_ = true;  // only media that played count as paused
   silent_since_.reset();
@@ -56,11 +70,15 @@ void RadioWatch::paused() {
 void RadioWatch::played_again() {
   if (!paused_) return;
   paused_ = false;
-  say("played again by the listener");
+  say(fill(tr("playing the radio {0}: played again by the listener"), {url_}));
 }
 
 void RadioWatch::heard() {
-  if (in_outage_) say("it plays again after " + seconds(now_ - *silent_since_) + " of silence");
+  if (in_outage_) {
+    // TRANSLATORS: {1} is how long the radio was silent, as in "40 s".
+    say(fill(tr("playing the radio {0}: it plays again after {1} of silence"),
+             {url_, seconds(now_ - *silent_since_)}));
+  }
   has_played_ = true;
   silent_since_.reset();
   in_outage_ = false;
@@ -71,7 +89,7 @@ void RadioWatch::silent() {
   if (!has_played_) {
     if (!said_no_sound_ && now_ >= kFirstSoundWithin) {
       said_no_sound_ = true;
-      say("the page plays no sound; it is left as it is");
+      say(fill(tr("playing the radio {0}: the page plays no sound; it is left as it is"), {url_}));
     }
     return;
   }
@@ -79,17 +97,18 @@ void RadioWatch::silent() {
   if (!in_outage_ && now_ - *silent_since_ >= kFirstWait) {
     in_outage_ = true;
     next_reload_ = now_;
-    say("it has been silent for " + seconds(kFirstWait) + "; loading its page again, then after " +
-        seconds(wait_after(1)) + ", " + seconds(wait_after(2)) + ", ... up to every " +
-        std::to_string(kLongestWait.count() / 60) + " min until it plays");
+    // TRANSLATORS: {1} to {4} are spans of time, as in "10 s" and "5 min".
+    say(fill(tr("playing the radio {0}: it has been silent for {1}; loading its page again, then "
+                "after {2}, {3}, ... up to every {4} until it plays"),
+             {url_, seconds(kFirstWait), seconds(wait_after(1)), seconds(wait_after(2)),
+              minutes(kLongestWait)}));
   }
   if (!in_outage_ || now_ < next_reload_) return;
   player_.reload(url_);
   next_reload_ = now_ + wait_after(++reloads_);
 }
 
-void RadioWatch::say(const std::string& what) const {
-  const std::string line = "playing the radio " + url_ + ": " + what;
+void RadioWatch::say(const std::string& line) const {
   if (say_) {
     say_("velumo: " + line);
     return;

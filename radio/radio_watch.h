@@ -70,7 +70,7 @@ class RadioWatch {
   void silent();
   void paused();
   void played_again();
-  void say(const std::string& what) const;
+  void say(const std::string& line) const;  // a whole line, without "velumo: "
 
   WidgetHost& host_;
   WebView& player_;

@@ -5,6 +5,7 @@
 
 #include "platform/error.h"
 #include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 #include "radio/radio_page.h"
 #include "radio/radio_watch.h"
 #include "radio/text_tools.h"
@@ -14,15 +15,18 @@ namespace {
 
 /// `seconds` as the lines say it: "10 s", "5 min".
 std::string wait_words(std::chrono::seconds wait) {
-  if (wait.count() % 60 == 0) return std::to_string(wait.count() / 60) + " min";
-  return std::to_string(wait.count()) + " s";
+  // TRANSLATORS: a span of time in minutes, as in "5 min".
+  if (wait.count() % 60 == 0) return fill(tr("{0} min"), {std::to_string(wait.count() / 60)});
+  // TRANSLATORS: a span of time in seconds, as in "10 s".
+  return fill(tr("{0} s"), {std::to_string(wait.count())});
 }
 
 /// What went wrong with an answer, or "" when it came whole and good.
 Text answer_problem(const HttpAnswer& answer) {
-  if (!answer.status) return answer.failure.empty() ? Text("no answer") : answer.failure;
+  if (!answer.status) return answer.failure.empty() ? tr("no answer") : answer.failure;
   if (*answer.status < 200 || *answer.status > 299) {
-    return "the server answered HTTP " + std::to_string(*answer.status);
+    // TRANSLATORS: {0} is an HTTP status, as in "404".
+    return fill(tr("the server answered HTTP {0}"), {std::to_string(*answer.status)});
   }
   return answer.failure;
 }
@@ -70,20 +74,22 @@ void StationService::fetch_playlist(const Text& address, const Text& name) {
     });
   } catch (const Error& error) {
     // An address no request can be made for stays so: said, and not tried again.
-    say("fetching the playlist " + address + ": " + error.reason());
+    // TRANSLATORS: {0} is the playlist's address, {1} why no request could be made.
+    say(fill(tr("fetching the playlist {0}: {1}"), {address, error.reason()}));
   }
 }
 
 void StationService::playlist_fetched(const Text& address, const Text& name,
                                       const HttpAnswer& answer) {
-  const Text what = "fetching the playlist " + address;
+  const Text what = fill(tr("fetching the playlist {0}"), {address});
   if (const Text problem = answer_problem(answer); !problem.empty()) return failed(what, problem);
   PlaylistRead read = read_playlist(answer.body, answer.content_type, address);
   if (read.kind == PlaylistKind::hls_stream)
     return play(name.empty() ? address : name, {{address, ""}});
   if (read.entries.empty()) {
-    return failed("reading the playlist " + address,
-                  read.problem.empty() ? Text("it names no stream") : read.problem);
+    // TRANSLATORS: {0} is the playlist's address.
+    return failed(fill(tr("reading the playlist {0}"), {address}),
+                  read.problem.empty() ? tr("it names no stream") : read.problem);
   }
   Text title = name;
   if (title.empty()) title = read.entries.front().title;
@@ -96,7 +102,8 @@ void StationService::find_servers() {
   servers_.clear();
   lookup_ = ports_.resolver.addresses(kDirectoryName, [this](std::vector<Text> found, Text why) {
     if (found.empty()) {
-      return failed("finding the station directory " + Text(kDirectoryName), why);
+      // TRANSLATORS: {0} is the directory's DNS name.
+      return failed(fill(tr("finding the station directory {0}"), {kDirectoryName}), why);
     }
     addresses_ = std::move(found);
     server_named(0, {});
@@ -107,8 +114,8 @@ void StationService::server_named(std::size_t index, std::vector<Text> names) {
   if (index == addresses_.size()) {
     servers_ = shuffled_servers(std::move(names), seed_);
     if (servers_.empty()) {
-      return failed("finding the station directory " + Text(kDirectoryName),
-                    "none of its addresses has a name");
+      return failed(fill(tr("finding the station directory {0}"), {kDirectoryName}),
+                    tr("none of its addresses has a name"));
     }
     return search(0);
   }
@@ -125,7 +132,8 @@ void StationService::server_named(std::size_t index, std::vector<Text> names) {
 
 void StationService::search(std::size_t server) {
   if (server == servers_.size()) {
-    return failed("looking up the station " + named() + " in the station directory",
+    // TRANSLATORS: {0} is the station's name as the settings give it.
+    return failed(fill(tr("looking up the station \"{0}\" in the station directory"), {named()}),
                   server_failure_);
   }
   const Text url = station_search_url(servers_[server], station_.value);
@@ -137,15 +145,19 @@ void StationService::searched(std::size_t server, const HttpAnswer& answer) {
   DirectorySearch read;
   if (problem.empty()) {
     read = read_station_search(answer.body);
-    if (!read.problem.empty()) problem = "its answer " + read.problem;
+    // TRANSLATORS: {0} is what is wrong with the directory's answer, as in "is not JSON".
+    if (!read.problem.empty()) problem = fill(tr("its answer {0}"), {read.problem});
   }
   if (!problem.empty()) {
-    server_failure_ = servers_[server] + ": " + problem;
+    // TRANSLATORS: {0} is a directory server's address, {1} what went wrong with it.
+    server_failure_ = fill(tr("{0}: {1}"), {servers_[server], problem});
     return search(server + 1);
   }
   if (read.stations.empty()) {
-    say("looking up the station " + named() +
-        " in the station directory: it knows no such station; the radio stays silent");
+    // TRANSLATORS: {0} is the station's name as the settings give it.
+    say(fill(tr("looking up the station \"{0}\" in the station directory: it knows no such "
+                "station; the radio stays silent"),
+             {named()}));
     return;
   }
   found(servers_[server], read.stations.front());
@@ -153,8 +165,10 @@ void StationService::searched(std::size_t server, const HttpAnswer& answer) {
 
 void StationService::found(const Text& server, const DirectoryStation& station) {
   if (!said_found_) {
-    say("looking up the station " + named() + " in the station directory: found " +
-        describe(station));
+    // TRANSLATORS: {0} is the station's name as the settings give it, {1} the
+    // station found, as in "Groove Salad (United States, MP3, 128 kbit/s)".
+    say(fill(tr("looking up the station \"{0}\" in the station directory: found {1}"),
+             {named(), describe(station)}));
     said_found_ = true;
   }
   if (const Text click = click_url(server, station.uuid); !click.empty()) {
@@ -196,9 +210,13 @@ void StationService::look() {
   for (std::size_t i = 0; i < std::min(marked_, streams_.size()); ++i) {
     if (said_gone_[i]) continue;
     said_gone_[i] = true;
-    say("playing the station \"" + playing_ + "\": its stream " +
-        radio_text::one_line(streams_[i].address) + " does not play; " +
-        (i + 1 < streams_.size() ? "trying the next" : "it has no other to try"));
+    const Text stream = radio_text::one_line(streams_[i].address);
+    // TRANSLATORS: {0} is the station's name, {1} the address of one of its streams.
+    say(fill(i + 1 < streams_.size()
+                 ? tr("playing the station \"{0}\": its stream {1} does not play; trying the next")
+                 : tr("playing the station \"{0}\": its stream {1} does not play; it has no other "
+                      "to try"),
+             {playing_, stream}));
   }
 }
 
@@ -206,7 +224,9 @@ void StationService::failed(const Text& what, const Text& why) {
   const auto wait = RadioWatch::wait_after(retries_++);
   const Text line = what + ": " + why;
   if (line != last_said_) {
-    say(line + "; trying again in " + wait_words(wait));
+    // TRANSLATORS: {0} is what failed, as in "reading the playlist ADDRESS", {1}
+    // why, {2} a span of time, as in "10 s".
+    say(fill(tr("{0}: {1}; trying again in {2}"), {what, why, wait_words(wait)}));
     last_said_ = line;
   }
   if (retry_) ports_.host.stop_timer(*retry_);
@@ -224,13 +244,6 @@ void StationService::say(const std::string& line) const {
   }
 }
 
-Text StationService::named() const {
-  // Appended piece by piece: GCC 12's -O3 warns falsely (-Wrestrict) on
-  // "..." + Text + "...".
-  Text named = "\"";
-  named += radio_text::one_line(station_.value);
-  named += '"';
-  return named;
-}
+Text StationService::named() const { return radio_text::one_line(station_.value); }
 
 }  // namespace velumo

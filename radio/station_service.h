@@ -87,7 +87,7 @@ class StationService {
   void look();
   void failed(const Text& what, const Text& why);
   void say(const std::string& line) const;
-  Text named() const;  // the station's name in quotes
+  Text named() const;  // the station's name, on one line
 
   Ports ports_;
   StationSetting station_;
