@@ -2,6 +2,7 @@
 
 #include <climits>
 
+#include "platform/rules/translate.h"
 #include "weather/forecast_json.h"
 
 namespace velumo::weather {
@@ -29,20 +30,27 @@ std::vector<Day> read_days(JsonFields& fields, const Field& root) {
                            fields.member(daily, "temperature_2m_max"),
                            fields.member(daily, "temperature_2m_min")};
   const std::size_t count = fields.size(arrays.time);
-  if (!fields.failed() && count == 0) fields.fail(arrays.time.path + " has no days");
+  // TRANSLATORS: {0} is the path of a field in the forecast, as in "daily.time".
+  if (!fields.failed() && count == 0)
+    fields.fail(velumo::fill(tr("{0} has no days"), {arrays.time.path}));
   for (const Field* other :
        {&arrays.weather_code, &arrays.temperature_max, &arrays.temperature_min}) {
     const std::size_t size = fields.size(*other);
     if (!fields.failed() && size != count) {
-      fields.fail(other->path + " has " + std::to_string(size) + " days, " + arrays.time.path +
-                  " " + std::to_string(count));
+      // TRANSLATORS: {0} and {2} are paths of fields in the forecast, as in
+      // "daily.weather_code" and "daily.time"; {1} and {3} how many days each holds.
+      fields.fail(velumo::fill(
+          tr("{0} has {1} days, {2} {3}"),
+          {other->path, std::to_string(size), arrays.time.path, std::to_string(count)}));
     }
   }
   std::vector<Day> days;
   for (std::size_t i = 0; i < count && i < kForecastDays && !fields.failed(); ++i) {
     const Field time = fields.element(arrays.time, i);
     const auto date = fields.string(time);
-    if (date && !day_of_week(*date)) fields.fail(time.path + " is not a date YYYY-MM-DD");
+    // TRANSLATORS: {0} is the path of a field, as in "daily.time[2]".
+    if (date && !day_of_week(*date))
+      fields.fail(velumo::fill(tr("{0} is not a date YYYY-MM-DD"), {time.path}));
     const auto code = fields.integer(fields.element(arrays.weather_code, i), INT_MIN, INT_MAX);
     const auto max = fields.number(fields.element(arrays.temperature_max, i));
     const auto min = fields.number(fields.element(arrays.temperature_min, i));
@@ -56,7 +64,7 @@ bool is_digits(TextView text) { return text.find_first_not_of("0123456789") == T
 }  // namespace
 
 ForecastRead forecast_of(const Json& document) {
-  if (document.is_discarded()) return {std::nullopt, "the answer is not JSON as a whole"};
+  if (document.is_discarded()) return {std::nullopt, tr("the answer is not JSON as a whole")};
   if (auto error = service_error(document)) return {std::nullopt, *error};
   JsonFields fields;
   const Field root = JsonFields::root(document);
@@ -97,7 +105,7 @@ ForecastRead read_forecast(TextView body) {
   try {
     return forecast_of(parse_json(body));
   } catch (...) {  // out of memory
-    return {std::nullopt, "the answer could not be read"};
+    return {std::nullopt, tr("the answer could not be read")};
   }
 }
 

@@ -1,5 +1,6 @@
 #include "weather/geocoder_reader.h"
 
+#include "platform/rules/translate.h"
 #include "weather/json_fields.h"
 
 namespace velumo::weather {
@@ -13,7 +14,9 @@ Text optional_text(JsonFields& fields, const Field& result, TextView key) {
 }
 
 GeocoderRead read(const Json& document) {
-  if (document.is_discarded()) return {std::nullopt, false, "the answer is not JSON as a whole"};
+  if (document.is_discarded()) {
+    return {std::nullopt, false, tr("the answer is not JSON as a whole")};
+  }
   if (auto error = service_error(document)) return {std::nullopt, false, *error};
   JsonFields fields;
   const Field results = fields.member(JsonFields::root(document), "results");
@@ -34,11 +37,15 @@ GeocoderRead read(const Json& document) {
                    optional_text(fields, result, "timezone")};
   // The geocoder leaves empty fields out; an empty name would show as no
   // place at all, and in the cache it would read as coordinates chosen.
-  if (!fields.failed() && place.name.empty()) fields.fail(results.path + "[0].name is empty");
+  // TRANSLATORS: {0} is the path of a field in the geocoder's answer, as in "results[0].name".
+  if (!fields.failed() && place.name.empty())
+    fields.fail(velumo::fill(tr("{0} is empty"), {results.path + "[0].name"}));
   if (!fields.failed() &&
       (place.coordinates.latitude < -90 || place.coordinates.latitude > 90 ||
        place.coordinates.longitude < -180 || place.coordinates.longitude > 180)) {
-    fields.fail(results.path + "[0] lies outside the earth's coordinates");
+    // TRANSLATORS: {0} is the path of a field in the geocoder's answer, as in "results[0]".
+    fields.fail(
+        velumo::fill(tr("{0} lies outside the earth's coordinates"), {results.path + "[0]"}));
   }
   if (fields.failed()) return {std::nullopt, false, fields.problem()};
   return {std::move(place), false, ""};
@@ -50,7 +57,7 @@ GeocoderRead read_geocoder(TextView body) {
   try {
     return read(parse_json(body));
   } catch (...) {  // out of memory
-    return {std::nullopt, false, "the answer could not be read"};
+    return {std::nullopt, false, tr("the answer could not be read")};
   }
 }
 

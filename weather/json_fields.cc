@@ -3,10 +3,19 @@
 #include <cmath>
 #include <string>
 
+#include "platform/rules/translate.h"
+
 namespace velumo::weather {
 namespace {
 
-Text name(const Field& field) { return field.path.empty() ? Text("the answer") : field.path; }
+// The field's path; the whole document has none, and is "the answer".
+Text name(const Field& field) { return field.path.empty() ? tr("the answer") : field.path; }
+
+// `pattern`, a problem with a field, with the field's path in its place;
+// `whole` instead when the field is the whole document.
+Text said(const Field& field, const char* pattern, const char* whole) {
+  return field.path.empty() ? tr(whole) : velumo::fill(tr(pattern), {field.path});
+}
 
 }  // namespace
 
@@ -23,8 +32,9 @@ std::optional<Text> service_error(const Json& document) {
   const auto error = document.find("error");
   if (error == document.end() || *error != true) return std::nullopt;
   const auto reason = document.find("reason");
-  if (reason == document.end() || !reason->is_string()) return "the service reports an error";
-  return "the service says: " + reason->get<Text>();
+  if (reason == document.end() || !reason->is_string()) return tr("the service reports an error");
+  // TRANSLATORS: {0} is the service's own reason, in its words.
+  return velumo::fill(tr("the service says: {0}"), {reason->get<Text>()});
 }
 
 void JsonFields::fail(Text problem) {
@@ -35,7 +45,9 @@ Field JsonFields::member(const Field& object, TextView key) {
   Field field{nullptr, object.path.empty() ? Text(key) : object.path + "." + Text(key)};
   if (failed() || !present(object)) return field;
   if (!object.value->is_object()) {
-    wrong_kind(object, "an object");
+    // TRANSLATORS: {0} is the path of a field in the service's answer, as in
+    // "daily.time[2]"; it stays as it is.
+    wrong_kind(object, tr_noop("{0} is not an object"), tr_noop("the answer is not an object"));
     return field;
   }
   const auto found = object.value->find(key);
@@ -46,7 +58,7 @@ Field JsonFields::member(const Field& object, TextView key) {
 std::size_t JsonFields::size(const Field& array) {
   if (failed() || !present(array)) return 0;
   if (!array.value->is_array()) {
-    wrong_kind(array, "an array");
+    wrong_kind(array, tr_noop("{0} is not an array"), tr_noop("the answer is not an array"));
     return 0;
   }
   return array.value->size();
@@ -59,7 +71,7 @@ Field JsonFields::element(const Field& array, std::size_t index) {
 std::optional<double> JsonFields::number(const Field& field) {
   if (failed() || !present(field)) return std::nullopt;
   if (!field.value->is_number() || !std::isfinite(field.value->get<double>())) {
-    wrong_kind(field, "a number");
+    wrong_kind(field, tr_noop("{0} is not a number"), tr_noop("the answer is not a number"));
     return std::nullopt;
   }
   return field.value->get<double>();
@@ -71,13 +83,17 @@ std::optional<std::int64_t> JsonFields::integer(const Field& field, std::int64_t
   const Json& value = *field.value;
   const double n = value.is_number() ? value.get<double>() : NAN;
   if (!std::isfinite(n) || std::floor(n) != n) {
-    wrong_kind(field, "an integer");  // 3.0 is one
+    // 3.0 is one
+    wrong_kind(field, tr_noop("{0} is not an integer"), tr_noop("the answer is not an integer"));
     return std::nullopt;
   }
   // Within +-2^53 a double holds every integer exactly, and beyond the
   // bounds it stays beyond them.
   if (n < static_cast<double>(least) || n > static_cast<double>(most)) {
-    fail(name(field) + " is outside " + std::to_string(least) + " to " + std::to_string(most));
+    // TRANSLATORS: {0} is the path of a field, as in "utc_offset_seconds"; {1}
+    // and {2} are the least and the most it may be.
+    fail(velumo::fill(tr("{0} is outside {1} to {2}"),
+                      {name(field), std::to_string(least), std::to_string(most)}));
     return std::nullopt;
   }
   return static_cast<std::int64_t>(n);
@@ -86,7 +102,7 @@ std::optional<std::int64_t> JsonFields::integer(const Field& field, std::int64_t
 std::optional<Text> JsonFields::string(const Field& field) {
   if (failed() || !present(field)) return std::nullopt;
   if (!field.value->is_string()) {
-    wrong_kind(field, "a string");
+    wrong_kind(field, tr_noop("{0} is not a string"), tr_noop("the answer is not a string"));
     return std::nullopt;
   }
   return field.value->get<Text>();
@@ -94,15 +110,18 @@ std::optional<Text> JsonFields::string(const Field& field) {
 
 bool JsonFields::present(const Field& field) {
   if (field.value == nullptr) {
-    fail(name(field) + " is missing");
+    // TRANSLATORS: {0} is the path of a field, as in "current.temperature_2m".
+    fail(said(field, tr_noop("{0} is missing"), tr_noop("the answer is missing")));
   } else if (field.value->is_null()) {
-    fail(name(field) + " is null");
+    // TRANSLATORS: {0} is the path of a field, as in "current.temperature_2m";
+    // null is JSON's word.
+    fail(said(field, tr_noop("{0} is null"), tr_noop("the answer is null")));
   }
   return !failed();
 }
 
-void JsonFields::wrong_kind(const Field& field, TextView kind) {
-  fail(name(field) + " is not " + Text(kind));
+void JsonFields::wrong_kind(const Field& field, const char* pattern, const char* whole) {
+  fail(said(field, pattern, whole));
 }
 
 }  // namespace velumo::weather

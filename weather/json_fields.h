@@ -64,7 +64,10 @@ class JsonFields {
   // Whether the field holds a value that may be read: records "is missing"
   // or "is null" otherwise.
   bool present(const Field& field);
-  void wrong_kind(const Field& field, TextView kind);
+  // Records that the field holds another kind of value: `pattern` with the
+  // field's path in its place, or `whole` when the field is the whole
+  // document (both marked for translation where they are written).
+  void wrong_kind(const Field& field, const char* pattern, const char* whole);
 
   Text problem_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "platform/rules/translate.h"
 #include "weather/utf8.h"
 
 namespace velumo::weather {
@@ -62,12 +63,27 @@ std::optional<double> number(TextView text) {
   return text[0] == '-' ? -value : value;
 }
 
+// The words for one coordinate's problems, marked for translation: {0} is
+// the number as typed, {1} the bound.
+struct CoordinateWords {
+  const char* not_finite;
+  const char* outside;
+};
+
+// TRANSLATORS: {0} is a latitude as the user typed it, {1} the largest
+// latitude, 90.
+constexpr CoordinateWords kLatitude{tr_noop("latitude {0} is not a finite number"),
+                                    tr_noop("latitude {0} is outside -{1} to {1}")};
+// TRANSLATORS: {0} is a longitude as the user typed it, {1} the largest
+// longitude, 180.
+constexpr CoordinateWords kLongitude{tr_noop("longitude {0} is not a finite number"),
+                                     tr_noop("longitude {0} is outside -{1} to {1}")};
+
 // The problem with one coordinate, or "" when it is in range.
-Text coordinate_problem(TextView what, TextView typed, double value, int bound) {
-  const Text named = Text(what) + ' ' + Text(typed);
-  if (std::isnan(value)) return named + " is not a finite number";
+Text coordinate_problem(const CoordinateWords& words, TextView typed, double value, int bound) {
+  if (std::isnan(value)) return velumo::fill(tr(words.not_finite), {typed});
   if (value < -bound || value > bound) {
-    return named + " is outside -" + std::to_string(bound) + " to " + std::to_string(bound);
+    return velumo::fill(tr(words.outside), {typed, std::to_string(bound)});
   }
   return {};
 }
@@ -79,10 +95,11 @@ bool looks_numeric(TextView text) {
 }  // namespace
 
 std::variant<PlaceSetting, Text> parse_place(TextView value) {
-  if (!is_utf8(value)) return Text("is not UTF-8 text");
-  if (has_control_characters(value)) return Text("has control characters");
+  // TRANSLATORS: what is wrong with a place the user gave; the line names it before.
+  if (!is_utf8(value)) return tr("is not UTF-8 text");
+  if (has_control_characters(value)) return tr("has control characters");
   const TextView text = trim_spaces(value);
-  if (text.empty()) return Text("is empty");
+  if (text.empty()) return tr("is empty");
 
   const std::size_t comma = text.find(',');
   if (comma != TextView::npos && text.find(',', comma + 1) == TextView::npos) {
@@ -91,18 +108,19 @@ std::variant<PlaceSetting, Text> parse_place(TextView value) {
     const std::optional<double> latitude = number(latitude_text);
     const std::optional<double> longitude = number(longitude_text);
     if (latitude && longitude) {
-      if (Text problem = coordinate_problem("latitude", latitude_text, *latitude, 90);
+      if (Text problem = coordinate_problem(kLatitude, latitude_text, *latitude, 90);
           !problem.empty()) {
         return problem;
       }
-      if (Text problem = coordinate_problem("longitude", longitude_text, *longitude, 180);
+      if (Text problem = coordinate_problem(kLongitude, longitude_text, *longitude, 180);
           !problem.empty()) {
         return problem;
       }
       return PlaceSetting{"", Coordinates{*latitude, *longitude}};
     }
   }
-  if (looks_numeric(text)) return Text("is not LAT,LON in decimal degrees");
+  // TRANSLATORS: LAT,LON stays as it is: latitude and longitude, as in "52.52,13.41".
+  if (looks_numeric(text)) return tr("is not LAT,LON in decimal degrees");
   return PlaceSetting{Text(text), std::nullopt};
 }
 

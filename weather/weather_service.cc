@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 #include "weather/forecast_cache.h"
 #include "weather/forecast_reader.h"
 #include "weather/geocoder_reader.h"
@@ -15,15 +16,23 @@
 namespace velumo::weather {
 namespace {
 
-constexpr TextView kChooseAPlace = "choose a place with --place NAME or place= in the settings file";
+// TRANSLATORS: the end of a line about the place of the weather; --place and
+// place= stay as they are.
+constexpr const char* kChooseAPlace =
+    tr_noop("choose a place with --place NAME or place= in the settings file");
 
 // What is wrong with an answer, "" when nothing is: no answer, a body cut
 // off, what the reader found wrong, or a status other than 200.
 Text answer_problem(const HttpAnswer& answer, const Text& read_problem) {
-  if (!answer.status) return answer.failure.empty() ? Text("no answer") : answer.failure;
+  if (!answer.status) return answer.failure.empty() ? tr("no answer") : answer.failure;
   if (!answer.failure.empty()) return answer.failure;
-  const Text status = "HTTP " + std::to_string(*answer.status);
-  if (!read_problem.empty()) return *answer.status == 200 ? read_problem : status + ", " + read_problem;
+  const Text code = std::to_string(*answer.status);
+  const Text status = "HTTP " + code;
+  if (!read_problem.empty()) {
+    // TRANSLATORS: {0} is an HTTP status, as in "500"; {1} what is wrong with the answer.
+    return *answer.status == 200 ? read_problem
+                                 : velumo::fill(tr("HTTP {0}, {1}"), {code, read_problem});
+  }
   return *answer.status == 200 ? Text() : status;
 }
 
@@ -45,7 +54,10 @@ bool near(Coordinates a, Coordinates b) {
 
 std::string seconds(std::chrono::seconds span) {
   const auto count = span.count();
-  return count % 60 == 0 ? std::to_string(count / 60) + " min" : std::to_string(count) + " s";
+  // TRANSLATORS: a span of time in minutes, as in "5 min".
+  if (count % 60 == 0) return velumo::fill(tr("{0} min"), {std::to_string(count / 60)});
+  // TRANSLATORS: a span of time in seconds, as in "10 s".
+  return velumo::fill(tr("{0} s"), {std::to_string(count)});
 }
 
 }  // namespace
@@ -107,13 +119,18 @@ void WeatherService::start() {
     const std::optional<Text> zone = zone_of_session(raw);
     const std::optional<Text> city = zone ? city_of_time_zone(*zone) : std::nullopt;
     if (!city) {
-      say("weather: the time zone " + (raw.empty() ? Text("of the system") : "\"" + raw + "\"") +
-          " names no city; " + Text(kChooseAPlace));
+      // TRANSLATORS: {0} is the time zone as the system names it, {1} how to choose a place.
+      say(raw.empty() ? velumo::fill(tr("weather: the time zone of the system names no city; {0}"),
+                                     {tr(kChooseAPlace)})
+                      : velumo::fill(tr("weather: the time zone \"{0}\" names no city; {1}"),
+                                     {raw, tr(kChooseAPlace)}));
       page_.status = PageState::Status::no_place;
       return;
     }
-    say("weather: showing " + *city + ", the city of the time zone " + *zone + "; " +
-        Text(kChooseAPlace));
+    // TRANSLATORS: {0} is a city, {1} a time zone as in "Europe/Berlin", {2} how
+    // to choose a place.
+    say(velumo::fill(tr("weather: showing {0}, the city of the time zone {1}; {2}"),
+                     {*city, *zone, tr(kChooseAPlace)}));
     page_.place_name = city;
   }
   const std::optional<Text> text = session_.read_cache();
@@ -147,8 +164,10 @@ void WeatherService::looked_up(const HttpAnswer& answer, const Text& url) {
     return;
   }
   if (!read.place) {
-    say("weather: " + url + ": no place named \"" + page_.place_name.value_or("") +
-        "\" was found; " + Text(kChooseAPlace));
+    // TRANSLATORS: {0} is the geocoding service's address, {1} the place's name,
+    // {2} how to choose a place.
+    say(velumo::fill(tr("weather: {0}: no place named \"{1}\" was found; {2}"),
+                     {url, page_.place_name.value_or(""), tr(kChooseAPlace)}));
     page_.detail = page_.place_name.value_or("");
     page_.place_name.reset();
     page_.forecast.reset();
@@ -187,7 +206,8 @@ void WeatherService::fetched(const HttpAnswer& answer, const Text& url) {
     failed(url, problem);
     return;
   }
-  if (!last_reason_.empty()) say("weather: " + url + ": answers again");
+  // TRANSLATORS: {0} is the forecast service's address.
+  if (!last_reason_.empty()) say(velumo::fill(tr("weather: {0}: answers again"), {url}));
   failures_ = 0;
   last_reason_.clear();
   shown_fetched_at_ = clock_();
@@ -201,7 +221,9 @@ void WeatherService::fetched(const HttpAnswer& answer, const Text& url) {
                                       *coordinates_, settings_.units, *page_.forecast,
                                       shown_fetched_at_}));
   } catch (const Error& error) {
-    say("weather: keeping the forecast in " + session_.cache_path() + ": " + error.what());
+    // TRANSLATORS: {0} is the cache's file, {1} why it could not be written.
+    say(velumo::fill(tr("weather: keeping the forecast in {0}: {1}"),
+                     {session_.cache_path(), error.what()}));
   }
   schedule(kRefresh, &WeatherService::fetch);
 }
@@ -210,9 +232,14 @@ void WeatherService::failed(const Text& url, const Text& reason) {
   ++failures_;
   const Seconds wait = retry_after(failures_);
   if (reason != last_reason_) {
-    say("weather: " + url + ": " + reason + "; " +
-        (page_.forecast ? "keeping the last forecast, " : "") + "trying again in " +
-        seconds(wait) + ", then less often, up to every " + seconds(kLongestRetry));
+    // TRANSLATORS: {0} is the service's address, {1} what went wrong, {2} and
+    // {3} spans of time, as in "10 s" and "5 min".
+    say(velumo::fill(page_.forecast
+                         ? tr("weather: {0}: {1}; keeping the last forecast, trying again in "
+                              "{2}, then less often, up to every {3}")
+                         : tr("weather: {0}: {1}; trying again in {2}, then less often, up "
+                              "to every {3}"),
+                     {url, reason, seconds(wait), seconds(kLongestRetry)}));
     last_reason_ = reason;
   }
   if (page_.forecast && !page_.as_of) {
