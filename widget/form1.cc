@@ -1,5 +1,6 @@
 #include "widget/form1.h"
 
+#include "platform/rules/translate.h"
 #include "scene/scene_update.h"
 
 namespace velumo {
@@ -23,9 +24,9 @@ Form1::Form1(WidgetHost& host, User32& user32, PageAddresses addresses,
   for (const ViewLayout& view : kForm1Views) {
     switch (view.role) {
       case ViewRole::back:
-        back_ =
-            host_.add_picture_view(view.rect().left, view.rect().top,
-                                   host_.decode_picture(default_backdrop, "the default backdrop"));
+        back_ = host_.add_picture_view(
+            view.rect().left, view.rect().top,
+            host_.decode_picture(default_backdrop, tr("the default backdrop")));
         break;
       case ViewRole::txt:
         txt_ = host_.add_text_field(view.rect(), view.shown, view.text);

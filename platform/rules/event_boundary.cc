@@ -1,6 +1,7 @@
 #include "platform/rules/event_boundary.h"
 
 #include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 
 namespace velumo {
 
@@ -11,7 +12,7 @@ void run_guarded(const std::function<void()>& work) noexcept {
   } catch (const std::exception& error) {
     report(error.what());
   } catch (...) {
-    report("a handler failed for an unknown reason");
+    report(tr("a handler failed for an unknown reason"));
   }
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/error.h"
+#include "platform/rules/translate.h"
 
 namespace velumo {
 
@@ -12,8 +13,9 @@ bool picture_size_allowed(std::int64_t width, std::int64_t height) {
 }
 
 std::string picture_too_large(std::int64_t width, std::int64_t height) {
-  return "the picture claims " + std::to_string(width) + " x " + std::to_string(height) +
-         " pixels, more than Velumo shows";
+  // TRANSLATORS: {0} x {1} are a picture's width and height in pixels.
+  return fill(tr("the picture claims {0} x {1} pixels, more than Velumo shows"),
+              {std::to_string(width), std::to_string(height)});
 }
 
 // Inside the compressed data a 0xFF byte is never followed by 0xD9, so the
@@ -59,17 +61,17 @@ std::optional<PictureSize> jpeg_frame_size(std::span<const std::byte> jpeg) {
 }
 
 void check_picture_file_size(std::uint64_t bytes, const std::string& action) {
-  if (bytes > kMostPictureFileBytes) throw Error(action, "the file is larger than 64 MiB");
+  if (bytes > kMostPictureFileBytes) throw Error(action, tr("the file is larger than 64 MiB"));
 }
 
 void check_jpeg(std::span<const std::byte> jpeg, const std::string& action) {
-  if (jpeg.empty()) throw Error(action, "the file is empty");
+  if (jpeg.empty()) throw Error(action, tr("the file is empty"));
   check_picture_file_size(jpeg.size(), action);
   if (jpeg.size() < 4 || jpeg[0] != std::byte{0xFF} || jpeg[1] != std::byte{0xD8})
-    throw Error(action, "not a JPEG picture");
+    throw Error(action, tr("not a JPEG picture"));
   if (auto size = jpeg_frame_size(jpeg); size && !picture_size_allowed(size->width, size->height))
     throw Error(action, picture_too_large(size->width, size->height));
-  if (!jpeg_ends_whole(jpeg)) throw Error(action, "the JPEG picture is cut off before its end");
+  if (!jpeg_ends_whole(jpeg)) throw Error(action, tr("the JPEG picture is cut off before its end"));
 }
 
 }  // namespace velumo
