@@ -68,6 +68,14 @@ TEST(CatalogTest, RefusesTruncatedAndDamagedFiles) {
   const std::uint32_t last_translation = number(good, translations + (count - 1) * 8 + 4);
   std::string no_nul = good;
   no_nul[first_text + number(good, originals)] = 'x';
+  // Each entry's English and translation: the strings from the first one on,
+  // so that the copies would outgrow the file many times.
+  std::string all_of_it = good;
+  for (std::uint32_t i = 0; i < 2 * count; ++i) {
+    const std::size_t entry = (i < count ? originals : translations) + (i % count) * 8;
+    all_of_it = with_number(with_number(all_of_it, entry, static_cast<std::uint32_t>(good.size()) - first_text - 1),
+                            entry + 4, first_text);
+  }
   struct Case {
     const char* what;
     std::string file;
@@ -91,6 +99,7 @@ TEST(CatalogTest, RefusesTruncatedAndDamagedFiles) {
       {"a length near 4 GiB", with_number(good, translations, 0xffffffff)},
       {"an offset near 4 GiB", with_number(good, translations + 4, 0xfffffffe)},
       {"a text without its NUL", no_nul},
+      {"every text the whole file", all_of_it},
   };
   for (const Case& c : cases) {
     const CatalogRead read = read_catalog(c.file);

@@ -80,6 +80,7 @@ CatalogRead read_catalog(std::string_view bytes) {
     }
   }
   read.texts.reserve(count);
+  std::size_t total = 0;  // of the texts kept, which never share their bytes in a file msgfmt writes
   for (std::size_t index = 0; index < count; ++index) {
     std::string_view english;
     std::string_view translated;
@@ -89,6 +90,12 @@ CatalogRead read_catalog(std::string_view bytes) {
       return read;
     }
     if (english.empty() || translated.empty()) continue;
+    total += english.size() + translated.size();
+    if (total > bytes.size()) {
+      read.problem = "the catalog's texts overlap";
+      read.texts.clear();
+      return read;
+    }
     read.texts.emplace_back(english, translated);
   }
   // msgfmt writes the texts sorted; a file that is not stays usable.

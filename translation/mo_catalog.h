@@ -29,7 +29,9 @@ struct CatalogRead {
 };
 
 /// Reads a .mo file held in `bytes`. Entries with an empty English text
-/// (the header) or an empty translation are left out.
+/// (the header) or an empty translation are left out. Texts that share
+/// their bytes with others past the file's size are refused, so that the
+/// copies stay within the file's size.
 CatalogRead read_catalog(std::string_view bytes);
 
 /// The translations of one language, looked up by their English text.
