@@ -1,8 +1,11 @@
 #include "platform/win32/console.h"
 
+#include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "platform/win32/wide_text.h"
 
@@ -25,12 +28,29 @@ bool attach_console() {
   return true;
 }
 
+void write_text(std::FILE* stream, TextView text) {
+  std::fflush(stream);
+  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
+    // The console shows UTF-16 as it is; bytes it would read in its code page.
+    const std::wstring wide = to_wide(text);
+    for (std::size_t at = 0; at < wide.size();) {
+      DWORD written = 0;
+      const auto part = static_cast<DWORD>(std::min<std::size_t>(wide.size() - at, 8192));
+      if (!WriteConsoleW(handle, wide.data() + at, part, &written, nullptr) || written == 0) return;
+      at += written;
+    }
+    return;
+  }
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
 void say(const StartText& start, bool console) {
   if (console) {
-    std::fwrite(start.out.data(), 1, start.out.size(), stdout);
-    std::fwrite(start.err.data(), 1, start.err.size(), stderr);
-    std::fflush(stdout);
-    std::fflush(stderr);
+    write_text(stdout, start.out);
+    write_text(stderr, start.err);
   } else if (!start.runs && !(start.out.empty() && start.err.empty())) {
     const Text text = Text(start.out) + Text(start.err);
     MessageBoxW(nullptr, to_wide(text).c_str(), L"Velumo",

@@ -1,6 +1,10 @@
 // Where start-up's text goes from a GUI program: the handles it was started
 // with, else the console of the program that started it, else a message box.
+// A console is written in UTF-16, so that every language's text shows
+// whatever its code page; a pipe or a file gets UTF-8.
 #pragma once
+
+#include <cstdio>
 
 #include "platform/text.h"
 
@@ -9,6 +13,9 @@ namespace velumo::win32 {
 /// Connects stdout and stderr to the parent's console when Velumo was started
 /// without handles of its own; false when neither leads anywhere.
 bool attach_console();
+
+/// Writes `text` (UTF-8) to `stream`, stdout or stderr, and flushes it.
+void write_text(std::FILE* stream, TextView text);
 
 /// What start-up has to say, and whether Velumo goes on to open its window.
 struct StartText {

@@ -6,15 +6,20 @@
 #include <exception>
 #include <optional>
 #include <random>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "assets/assets.h"
 #include "generated/build_config.h"
+#include "generated/catalogs.h"
 #include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 #include "platform/win32/console.h"
 #include "platform/win32/program_setup.h"
 #include "platform/win32/single_instance.h"
+#include "platform/win32/ui_languages.h"
 #include "platform/win32/win32_resolver.h"
 #include "platform/win32/win32_session.h"
 #include "platform/win32/win32_user32.h"
@@ -22,11 +27,40 @@
 #include "platform/win32/win_http.h"
 #include "radio/station_service.h"
 #include "settings/start_plan.h"
+#include "translation/language_choice.h"
+#include "translation/mo_catalog.h"
 #include "weather/weather_service.h"
 #include "widget/form1.h"
 
+namespace {
+
+// The catalog of the user's interface language, built into velumo.exe.
+velumo::translation::Catalog catalog;
+
+const char* translated(const char* english) noexcept { return catalog.find(english); }
+
+// Looks texts up in the catalog the user's interface languages choose;
+// English when they choose none.
+void translate_for_the_user() {
+  const std::string language =
+      velumo::translation::choose_catalog(velumo::win32::ui_languages(), velumo::kCatalogLanguages);
+  if (language.empty()) return;
+  velumo::translation::CatalogRead read =
+      velumo::translation::read_catalog(velumo::win32::built_in_catalog(language));
+  if (!read.problem.empty()) {
+    // Not translated: without its catalog this line could not be.
+    velumo::report("the " + language + " translations built into velumo.exe cannot be read: " + read.problem);
+    return;
+  }
+  catalog = velumo::translation::Catalog(std::move(read));
+  velumo::set_translator(translated);
+}
+
+}  // namespace
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const bool console = velumo::win32::attach_console();
+  translate_for_the_user();
   velumo::win32::Win32Session session;
   const std::vector<velumo::Text> texts = velumo::win32::command_line();
   const std::vector<std::string_view> views(texts.begin(), texts.end());

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/win32/console.h"
 #include "platform/win32/wide_text.h"
 
 namespace velumo::win32 {
@@ -43,8 +44,7 @@ int hand_over(const SecondStart& texts, std::chrono::milliseconds timeout) {
     if (!window) Sleep(50);  // the first Velumo is still opening its window
   }
   if (window) bring_to_front(window);
-  std::printf("%s\n", (window ? texts.raised : texts.no_window).c_str());
-  std::fflush(stdout);
+  write_text(stdout, (window ? texts.raised : texts.no_window) + "\n");
   return 0;
 }
 
