@@ -75,7 +75,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   if (!instance.held()) return velumo::win32::hand_over(velumo::second_start(), std::chrono::seconds(5));
   velumo::win32::set_up_program();
   if (FAILED(OleInitialize(nullptr))) {
-    velumo::report("cannot start COM");
+    velumo::report(velumo::tr("cannot start COM"));
     return 1;
   }
   int status = 1;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/rules/translate.h"
 #include "platform/rules/url_policy.h"
 #include "platform/win32/wide_text.h"
 
@@ -152,9 +153,9 @@ Text own_page_bytes(const Text& html) {
 OwnPages::OwnPages()
     : pages_(std::make_shared<Table>()),
       factory_(ComPtr<IClassFactory>::adopt(new ProtocolFactory(pages_))) {
-  const std::string action = "serving Velumo's own pages";
+  const std::string action = tr("serving Velumo's own pages");
   check(CoInternetGetSession(0, session_.put(), 0), action);
-  if (!session_) throw Error(action, "there is no URLMon session");
+  if (!session_) throw Error(action, tr("there is no URLMon session"));
   const std::wstring scheme = to_wide(kOwnScheme);
   check(session_->RegisterNameSpace(factory_.get(), kProtocolClass, scheme.c_str(), 0, nullptr, 0),
         action);
@@ -177,7 +178,7 @@ std::shared_ptr<OwnPages> OwnPages::shared() {
 void OwnPages::serve(TextView address, Text html) {
   const std::optional<Text> name = own_page_name(address);
   if (!name)
-    throw Error("serving a page at " + Text(address), "it is not an address velumo://NAME/");
+    throw Error(fill(tr("serving a page at {0}"), {address}), tr("it is not an address velumo://NAME/"));
   (*pages_)[*name] = std::move(html);
 }
 

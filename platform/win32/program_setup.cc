@@ -2,6 +2,7 @@
 
 #include "platform/error.h"
 #include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 #include "platform/win32/wide_text.h"
 
 #include <ctime>
@@ -43,7 +44,7 @@ void write_to_log(TextView line) noexcept {
 }  // namespace
 
 void write_browser_emulation(HKEY key, const std::wstring& program, DWORD mode) {
-  const std::string action = "setting the browser control's document mode";
+  const std::string action = tr("setting the browser control's document mode");
   DWORD value = 0, type = 0, size = sizeof value;
   const LONG read = RegQueryValueExW(key, program.c_str(), nullptr, &type,
                                      reinterpret_cast<BYTE*>(&value), &size);
@@ -61,7 +62,7 @@ void set_browser_emulation() noexcept {
         RegCreateKeyExW(HKEY_CURRENT_USER, kBrowserEmulationKey, 0, nullptr, 0,
                         KEY_QUERY_VALUE | KEY_SET_VALUE, nullptr, &key.handle, nullptr);
     if (opened != ERROR_SUCCESS) {
-      throw Error("setting the browser control's document mode",
+      throw Error(tr("setting the browser control's document mode"),
                   system_message(static_cast<unsigned long>(opened)));
     }
     write_browser_emulation(key.handle, program_file_name(), kBrowserEmulation);
@@ -89,12 +90,12 @@ void LogFile::add(TextView line) {
   lines_.push_back(std::move(entry));
   while (lines_.size() > capacity_) lines_.pop_front();
 
-  const std::string action = "writing the log " + to_utf8(path_);
+  const std::string action = fill(tr("writing the log {0}"), {to_utf8(path_)});
   const std::wstring temporary = path_ + L".new";
   {
     std::ofstream file(std::filesystem::path(temporary), std::ios::binary | std::ios::trunc);
     for (const std::string& kept : lines_) file << kept << "\r\n";
-    if (!file.flush()) throw Error(action, "the file cannot be written");
+    if (!file.flush()) throw Error(action, tr("the file cannot be written"));
   }
   if (!MoveFileExW(temporary.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING))
     throw Error(action, system_message(GetLastError()));

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 #include "platform/win32/console.h"
 #include "platform/win32/wide_text.h"
 
@@ -24,8 +26,9 @@ void bring_to_front(HWND window) {
 InstanceMutex::InstanceMutex() {
   handle_ = CreateMutexW(nullptr, FALSE, kInstanceMutex);
   if (!handle_) {
-    std::fprintf(stderr, "velumo: %s: %s; more than one Velumo may start\n",
-                 to_utf8(kInstanceMutex).c_str(), system_message(GetLastError()).c_str());
+    // TRANSLATORS: {0} is the name of a Windows mutex, {1} the system's reason.
+    report(fill(tr("{0}: {1}; more than one Velumo may start"),
+                {to_utf8(kInstanceMutex), system_message(GetLastError())}));
     return;
   }
   held_ = GetLastError() != ERROR_ALREADY_EXISTS;

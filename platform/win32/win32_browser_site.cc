@@ -12,6 +12,7 @@
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
 #include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 #include "platform/rules/url_policy.h"
 #include "platform/win32/wide_text.h"
 
@@ -195,7 +196,7 @@ class Win32WebView::Site final : public IOleClientSite,
                                       // Cancel)
         const Text url = utf8(url_at(params, 5));
         if (navigation_allowed(url)) break;
-        report("refused to open " + url + " from a web page");
+        report(fill(tr("refused to open {0} from a web page"), {url}));
         cancel(cancel_at(params, 0));
         if (view_ && view_->is_top_level(frame_at(params, 6))) view_->load_done();
         break;
@@ -209,7 +210,7 @@ class Win32WebView::Site final : public IOleClientSite,
       case DISPID_FILEDOWNLOAD: {  // (ActiveDocument, Cancel)
         const VARIANTARG* document = arg_at(params, 1);
         if (!document || document->vt != VT_BOOL || document->boolVal != VARIANT_TRUE) {
-          report("refused a download from a page");
+          report(tr("refused a download from a page"));
           cancel(cancel_at(params, 0));
         }
         break;

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "platform/error.h"
+#include "platform/rules/translate.h"
 #include "platform/win32/wide_text.h"
 
 namespace velumo::win32 {
@@ -43,7 +44,7 @@ std::wstring own_program() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) throw Error("finding the program's own path", system_message(GetLastError()));
+    if (length == 0) throw Error(tr("finding the program's own path"), system_message(GetLastError()));
     if (length < path.size()) return path.substr(0, length);
     path.resize(path.size() * 2);
   }
@@ -165,7 +166,7 @@ void Win32Session::write_cache(TextView text) {
   {
     std::ofstream file(std::filesystem::path(temporary), std::ios::binary | std::ios::trunc);
     file.write(text.data(), static_cast<std::streamsize>(text.size()));
-    if (!file.flush()) throw Error(cache_path(), "the file cannot be written");
+    if (!file.flush()) throw Error(cache_path(), tr("the file cannot be written"));
   }
   if (!MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
     throw Error(cache_path(), system_message(GetLastError()));

@@ -13,6 +13,7 @@
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
 #include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 #include "platform/rules/url_policy.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_media_state.h"
@@ -38,7 +39,7 @@ void check(HRESULT result, const std::string& action) {
 }  // namespace
 
 Win32WebView::Win32WebView(HWND parent, const RECT& rect, bool shown) {
-  const std::string action = "making the web browser control";
+  const std::string action = tr("making the web browser control");
   HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
@@ -66,13 +67,13 @@ Win32WebView::Win32WebView(HWND parent, const RECT& rect, bool shown) {
     check(object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_.get(), 0, container_, &client),
           action);
     browser_ = object_.as<IWebBrowser2>(IID_IWebBrowser2);
-    if (!browser_) throw Error(action, "the control has no IWebBrowser2");
+    if (!browser_) throw Error(action, tr("the control has no IWebBrowser2"));
     identity_ = browser_.as<IUnknown>(IID_IUnknown);
     browser_->put_Silent(VARIANT_TRUE);  // no script error dialogs
     browser_->put_RegisterAsDropTarget(VARIANT_FALSE);
     const std::string no_events =
-        "the control sends no events, so downloads, new windows and local files could not be "
-        "refused";
+        tr("the control sends no events, so downloads, new windows and local files could not be "
+           "refused");
     auto points = browser_.as<IConnectionPointContainer>(IID_IConnectionPointContainer);
     if (!points) throw Error(action, no_events);
     if (FAILED(points->FindConnectionPoint(DIID_DWebBrowserEvents2, events_.put())) || !events_)
@@ -141,7 +142,7 @@ void Win32WebView::load_done() { navigating_ = false; }
 void Win32WebView::load_failed(long status) {
   navigating_ = false;
   const Text reason = status < 0 ? system_message(static_cast<unsigned long>(status))
-                                 : "the server answered " + std::to_string(status);
+                                 : fill(tr("the server answered {0}"), {std::to_string(status)});
   if (auto line = retry_.failed(reason)) report(*line);
   SetTimer(container_, kRetryTimer, static_cast<UINT>(kRetryMs.count()), nullptr);
   retry_due_ = true;
@@ -157,7 +158,7 @@ void Win32WebView::invoke(DISPID id, WORD flags, VARIANTARG* args, UINT count, V
     const Bstr description = Bstr::adopt(exception.bstrDescription);
     const Bstr source = Bstr::adopt(exception.bstrSource);
     const Bstr help_file = Bstr::adopt(exception.bstrHelpFile);
-    throw Error(action, description.text().empty() ? "the control raised an exception"
+    throw Error(action, description.text().empty() ? tr("the control raised an exception")
                                                    : to_utf8(description.text()));
   }
   check(status, action);
@@ -179,7 +180,7 @@ void Win32WebView::load() {
   navigating_ = true;
   try {
     invoke(kNavigate, DISPATCH_METHOD, address.get(), 1, ignored.get(),
-           "loading " + to_utf8(requested_));
+           fill(tr("loading {0}"), {to_utf8(requested_)}));
   } catch (...) {
     navigating_ = false;
     throw;
@@ -190,20 +191,20 @@ bool Win32WebView::busy() {
   if (navigating_) return true;
   Variant result;
   invoke(kBusy, DISPATCH_PROPERTYGET, nullptr, 0, result.get(),
-         "asking whether the page is loading");
+         tr("asking whether the page is loading"));
   return result->vt == VT_BOOL && result->boolVal != VARIANT_FALSE;
 }
 
 ComPtr<IHTMLElementCollection> Win32WebView::all(const std::string& action) {
   Variant result;
   invoke(kDocument, DISPATCH_PROPERTYGET, nullptr, 0, result.get(), action);
-  if (result->vt != VT_DISPATCH || !result->pdispVal) throw Error(action, "no page is loaded");
+  if (result->vt != VT_DISPATCH || !result->pdispVal) throw Error(action, tr("no page is loaded"));
   ComPtr<IHTMLDocument2> html;
   result->pdispVal->QueryInterface(IID_IHTMLDocument2, html.put_void());
-  if (!html) throw Error(action, "the page is not an HTML document");
+  if (!html) throw Error(action, tr("the page is not an HTML document"));
   ComPtr<IHTMLElementCollection> elements;
   check(html->get_all(elements.put()), action);
-  if (!elements) throw Error(action, "the page has no element list");
+  if (!elements) throw Error(action, tr("the page has no element list"));
   return elements;
 }
 
@@ -217,26 +218,26 @@ ComPtr<IHTMLElement> Win32WebView::element(std::size_t index, const std::string&
   ComPtr<IDispatch> item;
   check(elements->item(*name.get(), *position.get(), item.put()), action);
   auto element = item.as<IHTMLElement>(IID_IHTMLElement);
-  if (!element) throw Error(action, "there is no element " + std::to_string(index));
+  if (!element) throw Error(action, fill(tr("there is no element {0}"), {std::to_string(index)}));
   return element;
 }
 
 std::size_t Win32WebView::element_count() {
-  const std::string action = "reading the page's element list";
+  const std::string action = tr("reading the page's element list");
   long length = 0;
   check(all(action)->get_length(&length), action);
   return length < 0 ? 0 : static_cast<std::size_t>(length);
 }
 
 Text Win32WebView::tag_name(std::size_t index) {
-  const std::string action = "reading element " + std::to_string(index) + " of the page";
+  const std::string action = fill(tr("reading element {0} of the page"), {std::to_string(index)});
   Bstr name;
   check(element(index, action)->get_tagName(name.put()), action);
   return to_utf8(name.text());
 }
 
 Text Win32WebView::inner_html(std::size_t index) {
-  const std::string action = "reading element " + std::to_string(index) + " of the page";
+  const std::string action = fill(tr("reading element {0} of the page"), {std::to_string(index)});
   Bstr markup;
   check(element(index, action)->get_innerHTML(markup.put()), action);
   return to_utf8(markup.text());

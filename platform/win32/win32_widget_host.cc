@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
 #include "platform/rules/jpeg_check.h"
+#include "platform/rules/translate.h"
 #include "platform/win32/wide_text.h"
 
 namespace velumo::win32 {
@@ -21,7 +22,7 @@ void check(HRESULT result, const std::string& action) {
 }  // namespace
 
 std::unique_ptr<DibPicture> decode_jpeg(std::span<const std::byte> jpeg, const std::string& name) {
-  const std::string action = "loading picture " + name;
+  const std::string action = fill(tr("loading picture {0}"), {name});
   check_jpeg(jpeg, action);
   ComPtr<IWICImagingFactory> factory;
   check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -35,11 +36,11 @@ std::unique_ptr<DibPicture> decode_jpeg(std::span<const std::byte> jpeg, const s
   ComPtr<IWICBitmapDecoder> decoder;
   if (FAILED(factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
                                               decoder.put()))) {
-    throw Error(action, "not a readable JPEG picture");
+    throw Error(action, tr("not a readable JPEG picture"));
   }
   GUID format{};
   check(decoder->GetContainerFormat(&format), action);
-  if (format != GUID_ContainerFormatJpeg) throw Error(action, "not a JPEG picture");
+  if (format != GUID_ContainerFormatJpeg) throw Error(action, tr("not a JPEG picture"));
   ComPtr<IWICBitmapFrameDecode> frame;
   check(decoder->GetFrame(0, frame.put()), action);
   UINT width = 0, height = 0;
@@ -300,7 +301,7 @@ Text Win32WidgetHost::text(ViewId id) { return text_fields_.at(id, "reading a te
 
 std::unique_ptr<Picture> Win32WidgetHost::load_picture(TextView path_view) {
   const std::string path(path_view);
-  const std::string action = "loading picture " + path;
+  const std::string action = fill(tr("loading picture {0}"), {path});
   HANDLE file = CreateFileW(to_wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) throw Error(action, system_message(GetLastError()));

@@ -17,6 +17,7 @@
 
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
+#include "platform/rules/translate.h"
 #include "platform/rules/url_policy.h"
 #include "platform/win32/message_window.h"
 #include "platform/win32/wide_text.h"
@@ -50,13 +51,13 @@ class Handle {
 // in the words of the web views.
 constexpr std::pair<DWORD, const char*> kCertificateReasons[] = {
     {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA,
-     "it is signed by an authority the system does not trust"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, "it is for another host"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, "it has expired or is not valid yet"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, "it has been revoked"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, "whether it has been revoked cannot be checked"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, "it is not valid"},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, "it is not for a server"},
+     tr_noop("it is signed by an authority the system does not trust")},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, tr_noop("it is for another host")},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, tr_noop("it has expired or is not valid yet")},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, tr_noop("it has been revoked")},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, tr_noop("whether it has been revoked cannot be checked")},
+    {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, tr_noop("it is not valid")},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, tr_noop("it is not for a server")},
 };
 
 // The certificate failures that WinHTTP also gives as errors of their own,
@@ -73,28 +74,28 @@ constexpr std::pair<DWORD, DWORD> kCertificateErrors[] = {
 
 // WinHTTP's failures in words: FormatMessage has none for them.
 constexpr std::pair<DWORD, const char*> kFailures[] = {
-    {ERROR_WINHTTP_NAME_NOT_RESOLVED, "the server's name could not be resolved"},
-    {ERROR_WINHTTP_CANNOT_CONNECT, "could not connect to the server"},
-    {ERROR_WINHTTP_CONNECTION_ERROR, "the connection with the server was reset"},
-    {ERROR_WINHTTP_INVALID_SERVER_RESPONSE, "the server's answer could not be understood"},
-    {ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, "the answer's headers are too large"},
-    {ERROR_WINHTTP_REDIRECT_FAILED, "a redirect could not be followed"},
-    {ERROR_WINHTTP_INVALID_URL, "the address is not valid"},
-    {ERROR_WINHTTP_UNRECOGNIZED_SCHEME, "the address's scheme is not known"},
-    {ERROR_WINHTTP_SECURE_FAILURE, "the secure connection failed"},
-    {ERROR_WINHTTP_SECURE_CHANNEL_ERROR, "the secure connection failed"},
-    {ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED, "the server asks for a client certificate"},
-    {ERROR_WINHTTP_LOGIN_FAILURE, "the login was refused"},
-    {ERROR_WINHTTP_RESEND_REQUEST, "the request would have to be sent again"},
-    {ERROR_WINHTTP_OPERATION_CANCELLED, "the request was cancelled"},
-    {ERROR_WINHTTP_SHUTDOWN, "the Internet functions are shutting down"},
-    {ERROR_WINHTTP_INTERNAL_ERROR, "the Internet functions failed"},
+    {ERROR_WINHTTP_NAME_NOT_RESOLVED, tr_noop("the server's name could not be resolved")},
+    {ERROR_WINHTTP_CANNOT_CONNECT, tr_noop("could not connect to the server")},
+    {ERROR_WINHTTP_CONNECTION_ERROR, tr_noop("the connection with the server was reset")},
+    {ERROR_WINHTTP_INVALID_SERVER_RESPONSE, tr_noop("the server's answer could not be understood")},
+    {ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, tr_noop("the answer's headers are too large")},
+    {ERROR_WINHTTP_REDIRECT_FAILED, tr_noop("a redirect could not be followed")},
+    {ERROR_WINHTTP_INVALID_URL, tr_noop("the address is not valid")},
+    {ERROR_WINHTTP_UNRECOGNIZED_SCHEME, tr_noop("the address's scheme is not known")},
+    {ERROR_WINHTTP_SECURE_FAILURE, tr_noop("the secure connection failed")},
+    {ERROR_WINHTTP_SECURE_CHANNEL_ERROR, tr_noop("the secure connection failed")},
+    {ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED, tr_noop("the server asks for a client certificate")},
+    {ERROR_WINHTTP_LOGIN_FAILURE, tr_noop("the login was refused")},
+    {ERROR_WINHTTP_RESEND_REQUEST, tr_noop("the request would have to be sent again")},
+    {ERROR_WINHTTP_OPERATION_CANCELLED, tr_noop("the request was cancelled")},
+    {ERROR_WINHTTP_SHUTDOWN, tr_noop("the Internet functions are shutting down")},
+    {ERROR_WINHTTP_INTERNAL_ERROR, tr_noop("the Internet functions failed")},
 };
 
 // WinHTTP's failure `code` in words, with the number itself.
 Text failure_words(DWORD code) {
   for (const auto& [failure, words] : kFailures) {
-    if (failure == code) return std::string(words) + " (" + std::to_string(code) + ")";
+    if (failure == code) return tr(words) + " (" + std::to_string(code) + ")";
   }
   return system_message(code);
 }
@@ -126,9 +127,11 @@ HttpAnswer failed(Text why) {
 Text certificate_problem(unsigned long flags) {
   std::string why;
   for (const auto& [flag, reason] : kCertificateReasons) {
-    if (flags & flag) why += (why.empty() ? "" : ", ") + std::string(reason);
+    // TRANSLATORS: between two reasons a certificate is refused for.
+    if (flags & flag) why += (why.empty() ? "" : tr(", ")) + tr(reason);
   }
-  return "refused its certificate: " + (why.empty() ? std::string("it cannot be checked") : why);
+  // TRANSLATORS: {0} is why, one reason or several; the line reads "fetching ADDRESS: refused ...".
+  return fill(tr("refused its certificate: {0}"), {why.empty() ? tr("it cannot be checked") : why});
 }
 
 // The WinHTTP session and the window that the requests' threads post to.
@@ -179,7 +182,7 @@ void WinHttp::Job::run() noexcept {
   } catch (const std::exception& error) {
     result = failed(error.what());
   } catch (...) {
-    result = failed("the request failed for an unknown reason");
+    result = failed(tr("the request failed for an unknown reason"));
   }
   try {
     {
@@ -362,7 +365,7 @@ WinHttp::WinHttp(TextView user_agent) {
     handle = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
                          WINHTTP_NO_PROXY_BYPASS, 0);
   }
-  if (!handle) throw Error("opening an Internet session", failure_words(GetLastError()));
+  if (!handle) throw Error(tr("opening an Internet session"), failure_words(GetLastError()));
   session_ = std::make_shared<Session>(handle);
   inbox_ = std::make_shared<Inbox>();
   session_->inbox = inbox_->window;
@@ -379,17 +382,17 @@ WinHttp::~WinHttp() {
 std::unique_ptr<HttpRequest> WinHttp::get(TextView url, Done done,
                                           std::chrono::milliseconds timeout) {
   const std::string address(url);
-  const std::string action = "fetching " + address;
+  const std::string action = fill(tr("fetching {0}"), {address});
   const std::optional<Text> scheme = url_scheme(url);
   if (scheme != "http" && scheme != "https")
-    throw Error(action, "it is not an http: or https: address");
+    throw Error(action, tr("it is not an http: or https: address"));
   const std::wstring wide = to_wide(address);
   URL_COMPONENTS parts{};
   parts.dwStructSize = sizeof parts;
   parts.dwHostNameLength = parts.dwUrlPathLength = parts.dwExtraInfoLength = DWORD(-1);
   if (!WinHttpCrackUrl(wide.c_str(), static_cast<DWORD>(wide.size()), 0, &parts))
     throw Error(action, failure_words(GetLastError()));
-  if (parts.dwHostNameLength == 0) throw Error(action, "it names no host");
+  if (parts.dwHostNameLength == 0) throw Error(action, tr("it names no host"));
 
   auto job = std::make_shared<Job>();
   job->number = inbox_->next++;
