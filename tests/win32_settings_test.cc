@@ -10,17 +10,24 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "generated/build_config.h"
+#include "generated/catalogs.h"
+#include "platform/rules/translate.h"
 #include "platform/win32/single_instance.h"
+#include "platform/win32/ui_languages.h"
 #include "platform/win32/wide_text.h"
 #include "platform/win32/win32_session.h"
 #include "settings/help_text.h"
 #include "settings/start_plan.h"
+#include "translation/language_choice.h"
+#include "translation/mo_catalog.h"
 
 namespace velumo::win32 {
 namespace {
@@ -317,6 +324,82 @@ TEST_F(Win32SettingsTest, MutexKeepsOneVelumoAndGoesWithAKilledOne) {
   ASSERT_TRUE(wait_until([&] { return next.window() != nullptr; })) << next.err();
   PostMessageW(next.window(), WM_CLOSE, 0, 0);
   EXPECT_EQ(next.wait_exit(), 0u);
+}
+
+}  // namespace
+}  // namespace velumo::win32
+
+namespace velumo::win32 {
+namespace {
+
+// The catalog that this process's interface languages choose (Wine takes
+// them from LC_ALL or LANG), read from the build's locale folder, the file
+// velumo.exe has built in; its name in `language`, "" for English.
+translation::Catalog users_catalog(std::string& language) {
+  language = translation::choose_catalog(ui_languages(), kCatalogLanguages);
+  if (language.empty()) return {};
+  std::ifstream in(fs::path(beside_us(L"locale\\" + to_wide(language) + L"\\LC_MESSAGES\\velumo.mo")),
+                   std::ios::binary);
+  const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  translation::CatalogRead read = translation::read_catalog(file);
+  EXPECT_EQ(read.problem, "") << language;
+  return translation::Catalog(std::move(read));
+}
+
+const translation::Catalog* expected_catalog = nullptr;
+const char* expected_translation(const char* english) noexcept { return expected_catalog->find(english); }
+
+// The test runs in whatever language it is given; VELUMO_TEST_CATALOG, when
+// set, names the catalog that language must choose ("none" for English).
+// tests/CMakeLists.txt runs it in Chinese and in English.
+class Win32LanguageTest : public Win32SettingsTest {
+ protected:
+  Win32LanguageTest() : catalog_(users_catalog(language_)) {
+    if (const char* expected = std::getenv("VELUMO_TEST_CATALOG")) {
+      EXPECT_EQ(language_, std::string(expected) == "none" ? "" : expected);
+    }
+    if (language_ == "zh_CN") {
+      // A text of velumo.exe's own that this catalog translates.
+      EXPECT_STREQ(catalog_.find("the download failed"), "下载失败");
+    }
+  }
+  // What tr() gives `english` in the test's language.
+  std::string translated(const char* english) const { return catalog_.find(english); }
+
+  std::string language_;
+  translation::Catalog catalog_;
+};
+
+TEST_F(Win32LanguageTest, HelpComesInTheInterfaceLanguage) {
+  expected_catalog = &catalog_;
+  const Translator before = set_translator(expected_translation);
+  const std::string expected =
+      help_text(to_utf8(ini().wstring()), {Text(kWeatherHost), Text(kRadioHost), Text(kStation)});
+  set_translator(before);
+  ASSERT_EQ(run_to_end(L"--help"), 0u);
+  EXPECT_EQ(ended->out(), expected);  // to a file: UTF-8, byte for byte
+  EXPECT_EQ(ended->err(), "");
+}
+
+// A line the browser control's adapter says at run time: a page on a port
+// where nothing listens fails to load, in the system's words or, for the
+// failures urlmon has no words for, Velumo's own.
+TEST_F(Win32LanguageTest, APageThatFailsToLoadIsToldInTheInterfaceLanguage) {
+  const std::string page = "http://127.0.0.1:" + std::to_string(closed_port()) + "/weather";
+  Velumo velumo(dir_, L"--radio off --weather-page " + std::wstring(page.begin(), page.end()));
+  ASSERT_TRUE(velumo.started());
+  const std::string failed = translated("the download failed") + " (0x800c0008)";
+  const std::string unreachable = translated("the server could not be reached") + " (0x800c0007)";
+  EXPECT_TRUE(wait_until(
+      [&] {
+        const std::string err = velumo.err();
+        return err.find(failed) != std::string::npos || err.find(unreachable) != std::string::npos;
+      },
+      20s))
+      << velumo.err();
+  ASSERT_TRUE(wait_until([&] { return velumo.window() != nullptr; }));
+  PostMessageW(velumo.window(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(velumo.wait_exit(), 0u);
 }
 
 }  // namespace
