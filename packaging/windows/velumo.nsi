@@ -1,6 +1,9 @@
 ; Velumo's Windows installer. cmake/WindowsPackage.cmake runs makensis with
 ;   -DVERSION=1.00 -DSTAGE=<folder with velumo.exe, its pictures, LICENSE.txt>
-;   -DICON=<velumo.ico> -DOUTFILE=<installer>
+;   -DICON=<velumo.ico> -DOUTFILE=<installer> -DTEXTS=<installer_texts.nsh>
+; It speaks English or Simplified Chinese, as the user's interface language
+; chooses: NSIS translates its own pages, and TEXTS holds the installer's
+; other texts (packaging/windows/installer.texts) in both, as $(NAME).
 ; It installs into Program Files\Velumo, adds a Start-menu shortcut and an
 ; uninstaller in Add/Remove Programs, and on request starts Velumo at sign-in
 ; (the same Run value that "velumo --autostart on" writes). Silent with /S;
@@ -39,6 +42,8 @@ VIAddVersionKey "LegalCopyright" "Copyright (c) 2026 The Velumo developers, MIT 
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
+!insertmacro MUI_LANGUAGE "SimpChinese"
+!include "${TEXTS}"
 
 ; The files the installer puts down and the uninstaller takes away again.
 !macro ProgramFiles action
@@ -63,12 +68,12 @@ Section "Velumo" SecProgram
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   SetShellVarContext all
-  CreateShortcut "$SMPROGRAMS\Velumo.lnk" "$INSTDIR\velumo.exe"
+  CreateShortcut "$SMPROGRAMS\Velumo.lnk" "$INSTDIR\velumo.exe" "" "" 0 SW_SHOWNORMAL "" "$(SHORTCUT_COMMENT)"
 
   SetRegView 64
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "Velumo"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Velumo developers"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "$(PUBLISHER)"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$\"$INSTDIR\velumo.exe$\""
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" "$\"$INSTDIR\uninstall.exe$\""
@@ -79,17 +84,40 @@ Section "Velumo" SecProgram
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
-Section /o "Start Velumo when I sign in" SecAutostart
+Section /o "$(SECTION_AUTOSTART)" SecAutostart
   WriteRegStr HKCU "${RUN_KEY}" "Velumo" "$\"$INSTDIR\velumo.exe$\""
 SectionEnd
 
+!insertmacro MUI_FUNCTION_DESCRIPTION_BEGIN
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecProgram} "$(DESCRIPTION_PROGRAM)"
+  !insertmacro MUI_DESCRIPTION_TEXT ${SecAutostart} "$(DESCRIPTION_AUTOSTART)"
+!insertmacro MUI_FUNCTION_DESCRIPTION_END
+
+; Velumo's files cannot be replaced or removed while it runs: the user
+; closes it first. A silent run cannot ask, and goes on.
+!macro WaitForVelumoToClose
+  ${Do}
+    FindWindow $0 "VelumoWindow"
+    ${If} $0 == 0
+    ${OrIf} ${Silent}
+      ${Break}
+    ${EndIf}
+    ${IfCmd} MessageBox MB_RETRYCANCEL|MB_ICONEXCLAMATION "$(RUNNING)" IDCANCEL ${||} Abort ${|}
+  ${Loop}
+!macroend
+
 Function .onInit
+  !insertmacro WaitForVelumoToClose
   ${GetParameters} $0
   ClearErrors
   ${GetOptions} $0 "/AUTOSTART" $1
   ${IfNot} ${Errors}
     !insertmacro SelectSection ${SecAutostart}
   ${EndIf}
+FunctionEnd
+
+Function un.onInit
+  !insertmacro WaitForVelumoToClose
 FunctionEnd
 
 Section "Uninstall"
