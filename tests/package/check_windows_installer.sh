@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# check_windows_installer.sh prefix | install SETUP | version SETUP
+# check_windows_installer.sh prefix | install SETUP ZH_CN_PO | version SETUP
 # The Windows installer under Wine, in the prefix $WINEPREFIX:
 #   prefix   makes the prefix (once, before the others)
 #   install  a silent install, what it puts where, a silent uninstall that
-#            leaves nothing behind; then the same with the sign-in choice
+#            leaves nothing behind; then the same with the sign-in choice;
+#            then one in a Chinese interface language, which writes the
+#            publisher's name as ZH_CN_PO translates it
 #   version  a silent install, then the installed "velumo.exe --version"
 set -euo pipefail
-mode=$1 setup=${2:-}
+mode=$1 setup=${2:-} chinese=${3:-}
 : "${WINEPREFIX:?}"
 drive=$WINEPREFIX/drive_c
 folder="$drive/Program Files/Velumo"
@@ -46,9 +48,11 @@ drive_listing() {
 }
 
 # Installing and uninstalling log Wine's own errors too: a failure then says
-# what Wine met on the way.
+# what Wine met on the way. The installer speaks the interface language that
+# Wine takes from LC_ALL: English unless $language says otherwise.
+language=C.UTF-8
 install() {
-  WINEDEBUG=-all,err+all wine "$setup" /S "$@" </dev/null >"$log" 2>&1 ||
+  LC_ALL=$language WINEDEBUG=-all,err+all wine "$setup" /S "$@" </dev/null >"$log" 2>&1 ||
     { cat "$log"; fail "the silent install failed: $*"; }
 }
 
@@ -96,6 +100,18 @@ check_installed() {
   [[ $(registry_value "$uninstall_key" DisplayVersion) == 1.00 ]] || fail "Add/Remove Programs shows another version"
 }
 
+# The publisher Add/Remove Programs shows, in the installer's language. In
+# Chinese, reg.exe writes to a pipe in the Chinese code page, GBK.
+check_publisher() {
+  local expected=$1 shown
+  if [[ $language == zh_CN.UTF-8 ]]; then
+    shown=$(LC_ALL=$language registry_value "$uninstall_key" Publisher | iconv -f GBK -t UTF-8)
+  else
+    shown=$(registry_value "$uninstall_key" Publisher)
+  fi
+  [[ $shown == "$expected" ]] || fail "Add/Remove Programs names the publisher \"$shown\", not \"$expected\""
+}
+
 check_nothing_left() {
   local after
   after=$(drive_listing)
@@ -106,6 +122,7 @@ check_nothing_left() {
 
 install
 check_installed
+check_publisher "The Velumo developers"
 [[ -z $(registry_value "$run_key" Velumo) ]] || fail "started at sign-in though not asked to"
 uninstall
 check_nothing_left
@@ -116,4 +133,13 @@ check_installed
   fail "sign-in starts: $(registry_value "$run_key" Velumo)"
 uninstall
 check_nothing_left
-echo "installer: installs, registers and uninstalls silently, with and without the sign-in start"
+[[ -f $chinese ]] || fail "no Chinese catalog: $chinese"
+publisher=$(msggrep --no-wrap -K -F -e "The Velumo developers" "$chinese" | sed -n 's/^msgstr "\(.*\)"$/\1/p' | tail -1)
+[[ -n $publisher && $publisher != "The Velumo developers" ]] || fail "$chinese does not translate the publisher"
+language=zh_CN.UTF-8
+install
+check_installed
+check_publisher "$publisher"
+uninstall
+check_nothing_left
+echo "installer: installs, registers and uninstalls silently, with and without the sign-in start, in English and in Chinese"
