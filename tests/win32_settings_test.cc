@@ -202,6 +202,50 @@ TEST_F(Win32SettingsTest, CommandLineWritesToTheHandlesItWasStartedWith) {
   EXPECT_TRUE(Velumo::windows().empty());
 }
 
+// A console shows what velumo.exe writes in UTF-16, whatever its code page:
+// the help names a settings file in a folder with a Chinese name, and the
+// console's screen holds that name as it is.
+TEST_F(Win32SettingsTest, HelpReachesAConsoleIntact) {
+  const fs::path folder = dir_ / L"\u5929\u6c14";  // 天气
+  fs::create_directories(folder);
+  SetEnvironmentVariableW(L"APPDATA", folder.c_str());
+  FreeConsole();
+  ASSERT_TRUE(AllocConsole());
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(console, INVALID_HANDLE_VALUE);
+  SetConsoleScreenBufferSize(console, COORD{400, 300});  // no line wraps
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = console;
+  startup.hStdError = console;
+  std::wstring command = L"\"" + beside_us(L"velumo.exe") + L"\" --help";
+  PROCESS_INFORMATION process{};
+  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                             &startup, &process));
+  CloseHandle(process.hThread);
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+  CloseHandle(process.hProcess);
+
+  CONSOLE_SCREEN_BUFFER_INFO screen{};
+  ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &screen));
+  std::vector<std::wstring> rows;
+  for (SHORT row = 0; row <= screen.dwCursorPosition.Y; ++row) {
+    std::wstring text(static_cast<std::size_t>(screen.dwSize.X), L' ');
+    DWORD read = 0;
+    ReadConsoleOutputCharacterW(console, text.data(), screen.dwSize.X, COORD{0, row}, &read);
+    text.resize(read);
+    text.erase(text.find_last_not_of(L' ') + 1);
+    rows.push_back(text);
+  }
+  CloseHandle(console);
+  FreeConsole();
+  const std::wstring settings = L"Settings file: " + (folder / L"Velumo" / L"velumo.ini").wstring();
+  EXPECT_THAT(rows, ::testing::Contains(settings)) << to_utf8(settings);
+}
+
 TEST_F(Win32SettingsTest, SettingsFilePicksTheWeatherHost) {
   const std::string host = "127.0.0.1:" + std::to_string(closed_port());
   write_ini("\xEF\xBB\xBF[Velumo]\r\nweather-host=" + host + "\r\ncolour=blue\r\n");
