@@ -95,5 +95,17 @@ TEST(Report, GoesToTheLogThatIsSetAndToNoneAfter) {
   logged = nullptr;
 }
 
+TEST(Report, GoesThroughTheWriterThatIsSetWithItsPrefixAndLineBreak) {
+  std::vector<std::string> lines;
+  logged = &lines;
+  const ReportWriter before =
+      set_report_writer([](TextView line) noexcept { logged->emplace_back(line); });
+  report("无法打开显示器");
+  set_report_writer(before);
+  report("written as it is");
+  EXPECT_EQ(lines, std::vector<std::string>{"velumo: 无法打开显示器\n"});
+  logged = nullptr;
+}
+
 }  // namespace
 }  // namespace velumo

@@ -21,4 +21,12 @@ void report(TextView line) noexcept;
 /// one set before.
 ReportLog set_report_log(ReportLog log) noexcept;
 
+/// Writes a whole line, "velumo: ...\n" in UTF-8, to stderr.
+using ReportWriter = void (*)(TextView line) noexcept;
+
+/// Sets how report() writes its line to stderr, for a port whose console
+/// wants other than UTF-8 bytes; nullptr for the bytes as they are. Returns
+/// the one set before.
+ReportWriter set_report_writer(ReportWriter writer) noexcept;
+
 }  // namespace velumo

@@ -47,6 +47,15 @@ void write_text(std::FILE* stream, TextView text) {
   std::fflush(stream);
 }
 
+void write_report_line(TextView line) noexcept {
+  try {
+    write_text(stderr, line);
+  } catch (...) {  // no memory for its UTF-16: the bytes as they are
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+  }
+}
+
 void say(const StartText& start, bool console) {
   if (console) {
     write_text(stdout, start.out);

@@ -17,6 +17,10 @@ bool attach_console();
 /// Writes `text` (UTF-8) to `stream`, stdout or stderr, and flushes it.
 void write_text(std::FILE* stream, TextView text);
 
+/// Writes a report()'s line to stderr as write_text() does; never throws
+/// (platform/rules/report.h's ReportWriter).
+void write_report_line(TextView line) noexcept;
+
 /// What start-up has to say, and whether Velumo goes on to open its window.
 struct StartText {
   TextView out;     ///< for stdout

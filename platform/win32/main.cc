@@ -60,6 +60,7 @@ void translate_for_the_user() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const bool console = velumo::win32::attach_console();
+  velumo::set_report_writer(velumo::win32::write_report_line);
   translate_for_the_user();
   velumo::win32::Win32Session session;
   const std::vector<velumo::Text> texts = velumo::win32::command_line();
