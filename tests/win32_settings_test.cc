@@ -202,48 +202,109 @@ TEST_F(Win32SettingsTest, CommandLineWritesToTheHandlesItWasStartedWith) {
   EXPECT_TRUE(Velumo::windows().empty());
 }
 
+// A console of this test's own, as wide as no line of velumo.exe's needs
+// wrapping, whose screen the test reads back.
+class Console {
+ public:
+  Console() {
+    FreeConsole();
+    allocated_ = AllocConsole();
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                          &inherit, OPEN_EXISTING, 0, nullptr);
+    if (screen_ != INVALID_HANDLE_VALUE) SetConsoleScreenBufferSize(screen_, COORD{400, 300});
+  }
+  ~Console() {
+    if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
+    FreeConsole();
+  }
+  Console(const Console&) = delete;
+  Console& operator=(const Console&) = delete;
+
+  bool open() const { return allocated_ && screen_ != INVALID_HANDLE_VALUE; }
+  // velumo.exe with `arguments`, its stdout and stderr this console.
+  HANDLE start(const std::wstring& arguments) const {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = screen_;
+    startup.hStdError = screen_;
+    std::wstring command = L"\"" + beside_us(L"velumo.exe") + L"\" " + arguments;
+    PROCESS_INFORMATION process{};
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                        &process)) {
+      return nullptr;
+    }
+    CloseHandle(process.hThread);
+    return process.hProcess;
+  }
+  // The screen's rows so far, without their trailing blanks.
+  std::vector<std::wstring> rows() const {
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    std::vector<std::wstring> rows;
+    if (!GetConsoleScreenBufferInfo(screen_, &screen)) return rows;
+    for (SHORT row = 0; row <= screen.dwCursorPosition.Y; ++row) {
+      std::wstring text(static_cast<std::size_t>(screen.dwSize.X), L' ');
+      DWORD read = 0;
+      ReadConsoleOutputCharacterW(screen_, text.data(), screen.dwSize.X, COORD{0, row}, &read);
+      text.resize(read);
+      text.erase(text.find_last_not_of(L' ') + 1);
+      rows.push_back(text);
+    }
+    return rows;
+  }
+  std::wstring screen() const {
+    std::wstring text;
+    for (const std::wstring& row : rows()) text += row + L"\n";
+    return text;
+  }
+  bool shows_a_row_starting(const std::wstring& start) const {
+    for (const std::wstring& row : rows())
+      if (row.starts_with(start)) return true;
+    return false;
+  }
+
+ private:
+  bool allocated_ = false;
+  HANDLE screen_ = INVALID_HANDLE_VALUE;
+};
+
 // A console shows what velumo.exe writes in UTF-16, whatever its code page:
-// the help names a settings file in a folder with a Chinese name, and the
-// console's screen holds that name as it is.
-TEST_F(Win32SettingsTest, HelpReachesAConsoleIntact) {
+// the console's screen holds Chinese as it is, in the help (a settings file
+// in a folder with a Chinese name) and in a "velumo:" line at run time (a
+// page whose address has a Chinese path fails to load).
+TEST_F(Win32SettingsTest, HelpAndReportsReachAConsoleIntact) {
   const fs::path folder = dir_ / L"\u5929\u6c14";  // 天气
   fs::create_directories(folder);
   SetEnvironmentVariableW(L"APPDATA", folder.c_str());
-  FreeConsole();
-  ASSERT_TRUE(AllocConsole());
-  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE console = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(console, INVALID_HANDLE_VALUE);
-  SetConsoleScreenBufferSize(console, COORD{400, 300});  // no line wraps
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = console;
-  startup.hStdError = console;
-  std::wstring command = L"\"" + beside_us(L"velumo.exe") + L"\" --help";
-  PROCESS_INFORMATION process{};
-  ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                             &startup, &process));
-  CloseHandle(process.hThread);
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-  CloseHandle(process.hProcess);
-
-  CONSOLE_SCREEN_BUFFER_INFO screen{};
-  ASSERT_TRUE(GetConsoleScreenBufferInfo(console, &screen));
-  std::vector<std::wstring> rows;
-  for (SHORT row = 0; row <= screen.dwCursorPosition.Y; ++row) {
-    std::wstring text(static_cast<std::size_t>(screen.dwSize.X), L' ');
-    DWORD read = 0;
-    ReadConsoleOutputCharacterW(console, text.data(), screen.dwSize.X, COORD{0, row}, &read);
-    text.resize(read);
-    text.erase(text.find_last_not_of(L' ') + 1);
-    rows.push_back(text);
-  }
-  CloseHandle(console);
-  FreeConsole();
+  const Console console;
+  ASSERT_TRUE(console.open());
+  HANDLE help = console.start(L"--help");
+  ASSERT_TRUE(help);
+  EXPECT_EQ(WaitForSingleObject(help, 10000), WAIT_OBJECT_0);
+  CloseHandle(help);
   const std::wstring settings = L"Settings file: " + (folder / L"Velumo" / L"velumo.ini").wstring();
-  EXPECT_THAT(rows, ::testing::Contains(settings)) << to_utf8(settings);
+  EXPECT_THAT(console.rows(), ::testing::Contains(settings)) << to_utf8(settings);
+
+  const std::wstring page = L"http://127.0.0.1:" + std::to_wstring(closed_port()) + L"/\u5929\u6c14";
+  HANDLE run = console.start(L"--radio off --weather-page " + page);
+  ASSERT_TRUE(run);
+  EXPECT_TRUE(wait_until([&] { return console.shows_a_row_starting(L"velumo: loading " + page + L": "); }, 20s))
+      << to_utf8(console.screen());
+  DWORD process = GetProcessId(run);
+  HWND window = nullptr;
+  wait_until([&] {
+    for (HWND found : Velumo::windows()) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(found, &owner);
+      if (owner == process) window = found;
+    }
+    return window != nullptr;
+  });
+  ASSERT_TRUE(window);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(run, 10000), WAIT_OBJECT_0);
+  CloseHandle(run);
 }
 
 TEST_F(Win32SettingsTest, SettingsFilePicksTheWeatherHost) {
