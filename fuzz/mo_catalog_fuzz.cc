@@ -9,13 +9,15 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace velumo::translation;
   CatalogRead read = read_catalog(velumo::fuzz::text(data, size));
-  velumo::fuzz::expect(read.problem.empty() || read.texts.empty(), "a refused catalog gives no texts");
+  velumo::fuzz::expect(read.problem.empty() || read.texts.empty(),
+                       "a refused catalog gives no texts");
   std::size_t length = 0;
   for (const auto& [english, translated] : read.texts) length += english.size() + translated.size();
   velumo::fuzz::expect(length <= size, "the texts are no larger than the file");
-  velumo::fuzz::expect(std::is_sorted(read.texts.begin(), read.texts.end(),
-                                      [](const auto& a, const auto& b) { return a.first < b.first; }),
-                       "the texts are sorted");
+  velumo::fuzz::expect(
+      std::is_sorted(read.texts.begin(), read.texts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; }),
+      "the texts are sorted");
   const auto texts = read.texts;
   const Catalog catalog(std::move(read));
   for (const auto& [english, translated] : texts) {

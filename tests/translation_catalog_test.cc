@@ -25,18 +25,21 @@ std::string bytes_of(std::span<const std::byte> bytes) {
 
 // The 32-bit number at `at` of a little-endian catalog, set to `value`.
 std::string with_number(std::string file, std::size_t at, std::uint32_t value) {
-  for (int i = 0; i < 4; ++i) file[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
+  for (int i = 0; i < 4; ++i)
+    file[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xff);
   return file;
 }
 
 std::uint32_t number(const std::string& file, std::size_t at) {
   std::uint32_t value = 0;
-  for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<std::uint8_t>(file[at + static_cast<std::size_t>(i)]);
+  for (int i = 3; i >= 0; --i)
+    value = (value << 8) | static_cast<std::uint8_t>(file[at + static_cast<std::size_t>(i)]);
   return value;
 }
 
 TEST(CatalogTest, ReadsWhatMsgfmtWritesInEitherByteOrder) {
-  for (const std::string& file : {bytes_of(assets::catalog_little()), bytes_of(assets::catalog_big())}) {
+  for (const std::string& file :
+       {bytes_of(assets::catalog_little()), bytes_of(assets::catalog_big())}) {
     CatalogRead read = read_catalog(file);
     ASSERT_EQ(read.problem, "");
     const Catalog catalog(std::move(read));
@@ -73,8 +76,9 @@ TEST(CatalogTest, RefusesTruncatedAndDamagedFiles) {
   std::string all_of_it = good;
   for (std::uint32_t i = 0; i < 2 * count; ++i) {
     const std::size_t entry = (i < count ? originals : translations) + (i % count) * 8;
-    all_of_it = with_number(with_number(all_of_it, entry, static_cast<std::uint32_t>(good.size()) - first_text - 1),
-                            entry + 4, first_text);
+    all_of_it = with_number(
+        with_number(all_of_it, entry, static_cast<std::uint32_t>(good.size()) - first_text - 1),
+        entry + 4, first_text);
   }
   struct Case {
     const char* what;
@@ -94,8 +98,10 @@ TEST(CatalogTest, RefusesTruncatedAndDamagedFiles) {
       {"texts past the counter's wrap", with_number(good, 8, 0xffffffff)},
       {"a table past the end", with_number(good, 16, static_cast<std::uint32_t>(good.size()))},
       {"a table offset near 4 GiB", with_number(good, 12, 0xfffffff8)},
-      {"a text past the end", with_number(good, originals + 4, static_cast<std::uint32_t>(good.size()))},
-      {"a text running past the end", with_number(good, originals, static_cast<std::uint32_t>(good.size()))},
+      {"a text past the end",
+       with_number(good, originals + 4, static_cast<std::uint32_t>(good.size()))},
+      {"a text running past the end",
+       with_number(good, originals, static_cast<std::uint32_t>(good.size()))},
       {"a length near 4 GiB", with_number(good, translations, 0xffffffff)},
       {"an offset near 4 GiB", with_number(good, translations + 4, 0xfffffffe)},
       {"a text without its NUL", no_nul},

@@ -210,8 +210,8 @@ class Console {
     FreeConsole();
     allocated_ = AllocConsole();
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-    screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          &inherit, OPEN_EXISTING, 0, nullptr);
+    screen_ = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
     if (screen_ != INVALID_HANDLE_VALUE) SetConsoleScreenBufferSize(screen_, COORD{400, 300});
   }
   ~Console() {
@@ -231,8 +231,8 @@ class Console {
     startup.hStdError = screen_;
     std::wstring command = L"\"" + beside_us(L"velumo.exe") + L"\" " + arguments;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
-                        &process)) {
+    if (!CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                        &startup, &process)) {
       return nullptr;
     }
     CloseHandle(process.hThread);
@@ -286,10 +286,12 @@ TEST_F(Win32SettingsTest, HelpAndReportsReachAConsoleIntact) {
   const std::wstring settings = L"Settings file: " + (folder / L"Velumo" / L"velumo.ini").wstring();
   EXPECT_THAT(console.rows(), ::testing::Contains(settings)) << to_utf8(settings);
 
-  const std::wstring page = L"http://127.0.0.1:" + std::to_wstring(closed_port()) + L"/\u5929\u6c14";
+  const std::wstring page =
+      L"http://127.0.0.1:" + std::to_wstring(closed_port()) + L"/\u5929\u6c14";
   HANDLE run = console.start(L"--radio off --weather-page " + page);
   ASSERT_TRUE(run);
-  EXPECT_TRUE(wait_until([&] { return console.shows_a_row_starting(L"velumo: loading " + page + L": "); }, 20s))
+  EXPECT_TRUE(wait_until(
+      [&] { return console.shows_a_row_starting(L"velumo: loading " + page + L": "); }, 20s))
       << to_utf8(console.screen());
   DWORD process = GetProcessId(run);
   HWND window = nullptr;
@@ -443,8 +445,9 @@ namespace {
 translation::Catalog users_catalog(std::string& language) {
   language = translation::choose_catalog(ui_languages(), kCatalogLanguages);
   if (language.empty()) return {};
-  std::ifstream in(fs::path(beside_us(L"locale\\" + to_wide(language) + L"\\LC_MESSAGES\\velumo.mo")),
-                   std::ios::binary);
+  std::ifstream in(
+      fs::path(beside_us(L"locale\\" + to_wide(language) + L"\\LC_MESSAGES\\velumo.mo")),
+      std::ios::binary);
   const std::string file{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   translation::CatalogRead read = translation::read_catalog(file);
   EXPECT_EQ(read.problem, "") << language;
@@ -452,7 +455,9 @@ translation::Catalog users_catalog(std::string& language) {
 }
 
 const translation::Catalog* expected_catalog = nullptr;
-const char* expected_translation(const char* english) noexcept { return expected_catalog->find(english); }
+const char* expected_translation(const char* english) noexcept {
+  return expected_catalog->find(english);
+}
 
 // The test runs in whatever language it is given; VELUMO_TEST_CATALOG, when
 // set, names the catalog that language must choose ("none" for English).

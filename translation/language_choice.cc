@@ -36,13 +36,16 @@ std::vector<std::string> candidates(std::string_view name) {
   std::string script;
   std::string region;
   for (std::size_t i = 1; i < parts.size(); ++i) {
-    if (is_script(parts[i]) && script.empty() && region.empty()) script = parts[i];
-    else if (region.empty() && (parts[i].size() == 2 || parts[i].size() == 3)) region = parts[i];
+    if (is_script(parts[i]) && script.empty() && region.empty())
+      script = parts[i];
+    else if (region.empty() && (parts[i].size() == 2 || parts[i].size() == 3))
+      region = parts[i];
   }
   for (char& c : region) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
   if (language == "zh") {
-    const bool traditional = script == "hant" || (script.empty() && (region == "TW" || region == "HK" ||
-                                                                     region == "MO"));
+    const bool traditional =
+        script == "hant" ||
+        (script.empty() && (region == "TW" || region == "HK" || region == "MO"));
     return {traditional ? "zh_TW" : "zh_CN"};
   }
   if (region.empty()) return {language};
@@ -58,7 +61,8 @@ std::string choose_catalog(std::span<const std::string> preferred,
     if (names.empty()) continue;
     if (names.back() == "en") return "";
     for (const std::string& candidate : names) {
-      if (std::find(catalogs.begin(), catalogs.end(), candidate) != catalogs.end()) return candidate;
+      if (std::find(catalogs.begin(), catalogs.end(), candidate) != catalogs.end())
+        return candidate;
     }
   }
   return "";

@@ -20,7 +20,8 @@ class Numbers {
   std::uint32_t at(std::size_t at) const {
     std::uint32_t value = 0;
     for (int i = 0; i < 4; ++i) {
-      const auto byte = static_cast<std::uint8_t>(bytes_[at + static_cast<std::size_t>(big_endian ? i : 3 - i)]);
+      const auto byte =
+          static_cast<std::uint8_t>(bytes_[at + static_cast<std::size_t>(big_endian ? i : 3 - i)]);
       value = (value << 8) | byte;
     }
     return value;
@@ -80,7 +81,8 @@ CatalogRead read_catalog(std::string_view bytes) {
     }
   }
   read.texts.reserve(count);
-  std::size_t total = 0;  // of the texts kept, which never share their bytes in a file msgfmt writes
+  std::size_t total =
+      0;  // of the texts kept, which never share their bytes in a file msgfmt writes
   for (std::size_t index = 0; index < count; ++index) {
     std::string_view english;
     std::string_view translated;
@@ -106,9 +108,9 @@ CatalogRead read_catalog(std::string_view bytes) {
 
 const char* Catalog::find(const char* english) const noexcept {
   const std::string_view key(english);
-  const auto found = std::lower_bound(
-      texts_.begin(), texts_.end(), key,
-      [](const std::pair<std::string, std::string>& entry, std::string_view k) { return entry.first < k; });
+  const auto found = std::lower_bound(texts_.begin(), texts_.end(), key,
+                                      [](const std::pair<std::string, std::string>& entry,
+                                         std::string_view k) { return entry.first < k; });
   return found != texts_.end() && found->first == key ? found->second.c_str() : english;
 }
 

@@ -24,7 +24,8 @@ class Catalog;
 
 /// What read_catalog() makes of a file: the catalog, or why there is none.
 struct CatalogRead {
-  std::vector<std::pair<std::string, std::string>> texts;  ///< English and translation, sorted by English
+  std::vector<std::pair<std::string, std::string>>
+      texts;            ///< English and translation, sorted by English
   std::string problem;  ///< empty when the file is a catalog; else why it is not
 };
 

@@ -49,7 +49,8 @@ void translate_for_the_user() {
       velumo::translation::read_catalog(velumo::win32::built_in_catalog(language));
   if (!read.problem.empty()) {
     // Not translated: without its catalog this line could not be.
-    velumo::report("the " + language + " translations built into velumo.exe cannot be read: " + read.problem);
+    velumo::report("the " + language +
+                   " translations built into velumo.exe cannot be read: " + read.problem);
     return;
   }
   catalog = velumo::translation::Catalog(std::move(read));

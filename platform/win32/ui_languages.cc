@@ -24,7 +24,8 @@ std::vector<Text> ui_languages() {
   if (languages.empty()) {
     wchar_t name[LOCALE_NAME_MAX_LENGTH] = L"";
     const LCID locale = MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT);
-    if (LCIDToLocaleName(locale, name, LOCALE_NAME_MAX_LENGTH, 0) > 0) languages.push_back(to_utf8(name));
+    if (LCIDToLocaleName(locale, name, LOCALE_NAME_MAX_LENGTH, 0) > 0)
+      languages.push_back(to_utf8(name));
   }
   return languages;
 }

@@ -55,7 +55,8 @@ constexpr std::pair<DWORD, const char*> kCertificateReasons[] = {
     {WINHTTP_CALLBACK_STATUS_FLAG_CERT_CN_INVALID, tr_noop("it is for another host")},
     {WINHTTP_CALLBACK_STATUS_FLAG_CERT_DATE_INVALID, tr_noop("it has expired or is not valid yet")},
     {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REVOKED, tr_noop("it has been revoked")},
-    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED, tr_noop("whether it has been revoked cannot be checked")},
+    {WINHTTP_CALLBACK_STATUS_FLAG_CERT_REV_FAILED,
+     tr_noop("whether it has been revoked cannot be checked")},
     {WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CERT, tr_noop("it is not valid")},
     {WINHTTP_CALLBACK_STATUS_FLAG_CERT_WRONG_USAGE, tr_noop("it is not for a server")},
 };
