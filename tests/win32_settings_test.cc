@@ -481,11 +481,15 @@ class Win32LanguageTest : public Win32SettingsTest {
 };
 
 TEST_F(Win32LanguageTest, HelpComesInTheInterfaceLanguage) {
+  const Hosts built_in{Text(kWeatherHost), Text(kRadioHost), Text(kStation)};
+  const std::string english = help_text(to_utf8(ini().wstring()), built_in);
   expected_catalog = &catalog_;
   const Translator before = set_translator(expected_translation);
-  const std::string expected =
-      help_text(to_utf8(ini().wstring()), {Text(kWeatherHost), Text(kRadioHost), Text(kStation)});
+  const std::string expected = help_text(to_utf8(ini().wstring()), built_in);
   set_translator(before);
+  if (language_ == "zh_CN") {
+    EXPECT_NE(expected, english);  // the catalog translates the help
+  }
   ASSERT_EQ(run_to_end(L"--help"), 0u);
   EXPECT_EQ(ended->out(), expected);  // to a file: UTF-8, byte for byte
   EXPECT_EQ(ended->err(), "");
