@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -12,6 +11,8 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/bus_check.h"
+#include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 namespace {
@@ -97,10 +98,10 @@ void leave_out_an_unreachable_accessibility_bus(bool session_bus_there) {
     return;
   }
   if (const std::optional<std::string> why = why_unreachable(address)) {
-    std::fprintf(stderr,
-                 "velumo: connecting to the accessibility bus %s: %s; the pages run without "
-                 "accessibility\n",
-                 shown_address(address).c_str(), why->c_str());
+    // TRANSLATORS: {0} is the bus's address, {1} why it could not be reached.
+    report(fill(tr("connecting to the accessibility bus {0}: {1}; the pages run without "
+                   "accessibility"),
+                {shown_address(address), *why}));
     turn_accessibility_off();
   }
 }

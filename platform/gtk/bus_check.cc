@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "platform/glib/glib_ptr.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 namespace {
@@ -64,8 +65,8 @@ std::optional<std::string> why_unreachable(const std::string& address) {
     return std::nullopt;
   }
   if (g_cancellable_is_cancelled(cancellable.get()))
-    return "no answer within " + std::to_string(kBusAnswersWithin.count()) + " s";
-  return attempt.error ? attempt.error->message : "refused";
+    return fill(tr("no answer within {0} s"), {std::to_string(kBusAnswersWithin.count())});
+  return attempt.error ? Text(attempt.error->message) : tr("refused");
 }
 
 std::string shown_address(const std::string& address) {

@@ -4,6 +4,7 @@
 
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
+#include "platform/rules/translate.h"
 #include "platform/gtk/window_frame.h"
 
 namespace velumo::gtk {
@@ -76,7 +77,7 @@ void ClientArea::paint(GtkWidget* widget, cairo_t* cairo) {
     cairo_paint(cairo);
   }
   if (dropped && !std::exchange(said_out_of_memory_, true))
-    throw Error("showing a picture", "there is not enough memory for it");
+    throw Error(tr("showing a picture"), tr("there is not enough memory for it"));
 }
 
 bool ClientArea::covered_by_a_picture(GtkWidget* widget, const GdkRectangle& drawn) {

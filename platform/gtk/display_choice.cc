@@ -8,10 +8,12 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 namespace {
@@ -81,18 +83,24 @@ std::string displays_tried(const char* backends,
   for (const DisplayKind& kind : kDisplayKinds) {
     if (!tries(backends, kind.backend)) continue;
     const char* value = variable(kind.variable);
-    if (!tried.empty()) tried += " and ";
-    tried += kind.name;
+    std::string one;
     if (value && *value) {
-      tried += std::string(" \"") + value + "\"";
+      one = std::string(kind.name) + " \"" + value + "\"";
+    } else if (kind.otherwise) {
+      // TRANSLATORS: {0} is Wayland or X11, {1} the display it opens by
+      // default, {2} the environment variable that would name another.
+      one = fill(tr("{0} \"{1}\" ({2} is not set)"), {kind.name, kind.otherwise, kind.variable});
     } else {
-      tried += kind.otherwise ? std::string(" \"") + kind.otherwise + "\" (" : std::string(" (");
-      tried += std::string(kind.variable) + " is not set)";
+      // TRANSLATORS: {0} is Wayland or X11, {1} the environment variable that names its display.
+      one = fill(tr("{0} ({1} is not set)"), {kind.name, kind.variable});
     }
+    // TRANSLATORS: the two displays tried, Wayland's and X11's.
+    tried = tried.empty() ? one : fill(tr("{0} and {1}"), {tried, one});
   }
   if (tried.empty())
-    return std::string("GDK_BACKEND \"") + backends + "\" names neither Wayland nor X11";
-  return "tried " + tried;
+    return fill(tr("GDK_BACKEND \"{0}\" names neither Wayland nor X11"), {backends});
+  // TRANSLATORS: {0} lists the displays tried, as "Wayland "wayland-0" and X11 ":1"".
+  return fill(tr("tried {0}"), {tried});
 }
 
 namespace {
@@ -100,7 +108,7 @@ namespace {
 void say_no_display() {
   const std::string tried = displays_tried(std::getenv("GDK_BACKEND"),
                                            [](const char* name) { return std::getenv(name); });
-  std::fprintf(stderr, "velumo: cannot open a display: %s\n", tried.c_str());
+  report(fill(tr("cannot open a display: {0}"), {tried}));
 }
 
 }  // namespace
@@ -123,16 +131,15 @@ bool open_display() {
     return false;
   }
   if (on_wayland()) {
-    std::fprintf(stderr,
-                 "velumo: moving the pointer: this Wayland desktop lets no program move it; "
-                 "the pointer stays where the user puts it\n");
+    report(
+        tr("moving the pointer: this Wayland desktop lets no program move it; "
+           "the pointer stays where the user puts it"));
     return true;
   }
   int event_base = 0, error_base = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(GDK_DISPLAY_XDISPLAY(gdk_display_get_default()), &event_base,
                            &error_base, &major, &minor)) {
-    std::fprintf(stderr,
-                 "velumo: the X server has no XTEST extension: the pointer stays where it is\n");
+    report(tr("the X server has no XTEST extension: the pointer stays where it is"));
   }
   return true;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/rules/event_boundary.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 
@@ -45,7 +46,7 @@ void answer(Pending& pending, std::vector<Text> answers, GError* error) {
   if (!pending.found) return;
   const Resolver::Found found = std::exchange(pending.found, nullptr);
   Text failure = error ? Text(error->message) : Text();
-  if (answers.empty() && failure.empty()) failure = "no answer";
+  if (answers.empty() && failure.empty()) failure = tr("no answer");
   run_guarded([&] { found(std::move(answers), std::move(failure)); });
 }
 
@@ -95,7 +96,7 @@ std::unique_ptr<Lookup> GioResolver::names(TextView address, Found found) {
           const std::shared_ptr<Pending> held = taken(data);
           if (!held->found) return;
           const Found said = std::exchange(held->found, nullptr);
-          run_guarded([&] { said({}, "not an IP address"); });
+          run_guarded([&] { said({}, tr("not an IP address")); });
         },
         new std::shared_ptr<Pending>(pending));
     return std::make_unique<GioLookup>(std::move(pending));

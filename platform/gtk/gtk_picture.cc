@@ -7,6 +7,7 @@
 #include "platform/error.h"
 #include "platform/gtk/picture_surface.h"
 #include "platform/rules/jpeg_check.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 namespace {
@@ -96,12 +97,13 @@ const std::vector<ShapeRect>& DecodedPixels::pixels_of_colour(std::uint32_t rgb)
 
 std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
                                            const std::string& name) {
-  const std::string action = "loading picture " + name;
+  // TRANSLATORS: {0} is the picture's file or address.
+  const std::string action = fill(tr("loading picture {0}"), {name});
   check_jpeg(jpeg, action);
   GError* raw_error = nullptr;
   GObjectPtr<GdkPixbufLoader> loader(adopt(gdk_pixbuf_loader_new_with_type("jpeg", &raw_error)));
   GErrorPtr error(raw_error);
-  if (!loader) throw Error(action, error ? error->message : "no JPEG decoder");
+  if (!loader) throw Error(action, error ? Text(error->message) : tr("no JPEG decoder"));
   SizeCheck check;
   SignalConnection size_prepared(loader.get(), "size-prepared", G_CALLBACK(on_size_prepared),
                                  &check);
@@ -115,9 +117,9 @@ std::unique_ptr<PixbufPicture> decode_jpeg(std::span<const std::byte> jpeg,
     throw Error(action, picture_too_large(check.width, check.height));
   }
   if (!written || !closed)
-    throw Error(action, error ? error->message : "not a readable JPEG picture");
+    throw Error(action, error ? Text(error->message) : tr("not a readable JPEG picture"));
   if (!gdk_pixbuf_loader_get_pixbuf(loader.get()))
-    throw Error(action, "not a readable JPEG picture");
+    throw Error(action, tr("not a readable JPEG picture"));
   return std::make_unique<PixbufPicture>(std::make_shared<DecodedPixels>(
       std::vector<std::byte>(jpeg.begin(), jpeg.end()), check.width, check.height));
 }
@@ -131,7 +133,7 @@ bool PictureFiles::FileIdentity::operator==(const FileIdentity& other) const {
 }
 
 std::unique_ptr<PixbufPicture> PictureFiles::load(const std::string& path) {
-  const std::string action = "loading picture " + path;
+  const std::string action = fill(tr("loading picture {0}"), {path});
   std::FILE* file = std::fopen(path.c_str(), "rb");
   if (!file) throw system_error(action, errno);
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(file, std::fclose);

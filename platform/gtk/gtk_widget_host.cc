@@ -9,6 +9,7 @@
 
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
+#include "platform/rules/translate.h"
 #include "platform/gtk/display_choice.h"
 #include "platform/gtk/wayland_shape.h"
 #include "platform/gtk/window_frame.h"
@@ -259,7 +260,7 @@ void GtkWidgetHost::set_picture(ViewId id, std::unique_ptr<Picture> picture) {
 
 Text GtkWidgetHost::program_directory() {
   GCharPtr executable(g_file_read_link("/proc/self/exe", nullptr));
-  if (!executable) throw system_error("finding the program's directory", errno);
+  if (!executable) throw system_error(tr("finding the program's directory"), errno);
   GCharPtr directory(g_path_get_dirname(executable.get()));
   Text result(directory.get());
   while (result.size() > 1 && result.back() == '/') result.pop_back();

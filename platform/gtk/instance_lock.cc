@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "platform/error.h"
+#include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 namespace {
@@ -27,7 +29,7 @@ Text private_tmp_dir() {
   struct stat status {};
   if (lstat(dir.c_str(), &status) != 0) throw system_error(dir, errno);
   if (!S_ISDIR(status.st_mode) || status.st_uid != getuid() || (status.st_mode & 077) != 0) {
-    throw Error(dir, "not a private folder of this user");
+    throw Error(dir, tr("not a private folder of this user"));
   }
   return dir;
 }
@@ -153,8 +155,8 @@ InstanceLock::InstanceLock() {
       throw system_error(path_, errno);
     }
   } catch (const Error& error) {
-    std::fprintf(stderr, "velumo: %s: %s; more than one Velumo may start\n", error.action().c_str(),
-                 error.reason().c_str());
+    // TRANSLATORS: {0} is the lock file or its folder, {1} what went wrong with it.
+    report(fill(tr("{0}: {1}; more than one Velumo may start"), {error.action(), error.reason()}));
     held_ = true;
   }
 }

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/error.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 namespace {
@@ -45,7 +46,7 @@ bool KeySearch::search(const ShapeRect& area, std::uint32_t key_rgb) {
                                                    area.height, stride)
              : nullptr);
   if (!surface || cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    throw Error("finding the colour key's shape", "there is not enough memory for it");
+    throw Error(tr("finding the colour key's shape"), tr("there is not enough memory for it"));
   // Layout units at the scale, offset so that the area's corner is the
   // surface's first pixel: what lies beyond it is never drawn.
   cairo_surface_set_device_scale(surface.get(), scale, scale);
@@ -121,7 +122,7 @@ std::optional<bool> KeySearch::search_on(GtkWidget* child, const ShapeRect& area
       cairo_image_surface_get_height(surface.get()) != area.height)
     surface.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, area.width, area.height));
   if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-    throw Error("finding the colour key's shape", "there is not enough memory for it");
+    throw Error(tr("finding the colour key's shape"), tr("there is not enough memory for it"));
   cairo_surface_set_device_scale(surface.get(), scale, scale);
   cairo_surface_set_device_offset(surface.get(), -area.x, -area.y);
   int x = 0, y = 0;

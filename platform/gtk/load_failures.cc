@@ -1,11 +1,11 @@
 #include "platform/gtk/load_failures.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "platform/rules/event_boundary.h"
 #include "platform/gtk/tls_words.h"
 #include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 
@@ -56,7 +56,8 @@ gboolean LoadFailures::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* ur
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE))
       return;
     if (self->retry_.url() != uri) {  // a navigation of the page's own
-      std::fprintf(stderr, "velumo: loading %s: %s\n", uri, error->message);
+      // TRANSLATORS: {0} is the page's address, {1} why it did not load.
+      report(fill(tr("loading {0}: {1}"), {uri, error->message}));
       return;
     }
     self->failed(error->message);
@@ -70,7 +71,7 @@ gboolean LoadFailures::on_tls_errors(WebKitWebView*, gchar* uri, GTlsCertificate
   run_guarded([&] {
     const std::string why = certificate_problem(errors);
     if (self->retry_.url() != uri) {  // a navigation of the page's own
-      std::fprintf(stderr, "velumo: loading %s: %s\n", uri, why.c_str());
+      report(fill(tr("loading {0}: {1}"), {uri, why}));
       return;
     }
     // The engine ends the refused load with an error of its own next.
@@ -87,12 +88,15 @@ void LoadFailures::on_web_process_terminated(WebKitWebView* view,
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   auto* self = static_cast<LoadFailures*>(data);
   run_guarded([&] {
-    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED                 ? "crashed"
-                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "ran out of memory"
-                                                                           : "was ended";
+    const char* line =
+        // TRANSLATORS: {0} is the page's address, or "a view" when it has none.
+        tr_noop("the web engine's process for {0} was ended; loading the page again");
+    if (reason == WEBKIT_WEB_PROCESS_CRASHED)
+      line = tr_noop("the web engine's process for {0} crashed; loading the page again");
+    else if (reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT)
+      line = tr_noop("the web engine's process for {0} ran out of memory; loading the page again");
     const char* uri = webkit_web_view_get_uri(view);
-    std::fprintf(stderr, "velumo: the web engine's process for %s %s; loading the page again\n",
-                 uri ? uri : "a view", why);
+    report(fill(tr(line), {uri ? Text(uri) : tr("a view")}));
     self->load_again_soon(1);
   });
 }

@@ -25,6 +25,7 @@
 #include "platform/gtk/xdg_session.h"
 #include "radio/station_service.h"
 #include "settings/start_plan.h"
+#include "platform/rules/report.h"
 #include "platform/rules/translate.h"
 #include "weather/weather_service.h"
 #include "widget/form1.h"
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     host.set_icon(velumo::assets::icon_png());
     return form.run();
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "velumo: %s\n", error.what());
+    velumo::report(error.what());
     return 1;
   }
 }

@@ -1,8 +1,8 @@
 #include "platform/gtk/navigation_policy.h"
 
-#include <cstdio>
-
 #include "platform/rules/event_boundary.h"
+#include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 #include "platform/rules/url_policy.h"
 
 namespace velumo::gtk {
@@ -11,8 +11,9 @@ namespace {
 void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
   run_guarded([&] {
     WebKitURIRequest* request = webkit_download_get_request(download);
-    std::fprintf(stderr, "velumo: refused a download from %s\n",
-                 request ? webkit_uri_request_get_uri(request) : "a page");
+    // TRANSLATORS: {0} is the download's address, or "a page" when it has none.
+    report(fill(tr("refused a download from {0}"),
+                {request ? Text(webkit_uri_request_get_uri(request)) : tr("a page")}));
     webkit_download_cancel(download);
   });
 }
@@ -38,7 +39,7 @@ gboolean NavigationPolicy::on_decide_policy(WebKitWebView*, WebKitPolicyDecision
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
         const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
         if (!navigation_allowed(uri ? uri : "")) {
-          std::fprintf(stderr, "velumo: refused to open %s from a web page\n", uri);
+          report(fill(tr("refused to open {0} from a web page"), {uri ? uri : ""}));
           webkit_policy_decision_ignore(decision);
           handled = TRUE;
         }

@@ -5,6 +5,7 @@
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
 #include "platform/glib/glib_ptr.h"
+#include "platform/rules/translate.h"
 #include "platform/rules/url_policy.h"
 
 namespace velumo::gtk {
@@ -33,8 +34,8 @@ void OwnPages::on_request(WebKitURISchemeRequest* request, gpointer data) {
     const std::optional<Text> name = own_page_name(uri ? uri : "");
     const auto page = name ? pages.find(*name) : pages.end();
     if (page == pages.end()) {
-      GErrorPtr error(
-          g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "Velumo has no such page"));
+      GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND,
+                                          tr("Velumo has no such page").c_str()));
       webkit_uri_scheme_request_finish_error(request, error.get());
       return;
     }

@@ -6,6 +6,7 @@
 
 #include "platform/error.h"
 #include "platform/gtk/engine_context.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 namespace {
@@ -56,20 +57,22 @@ GVariant* index_argument(const char* name, std::size_t value) {
 }
 
 Text string_result(JSCValue* value, const std::string& action) {
-  if (!jsc_value_is_string(value)) throw Error(action, "the page answered with no text");
+  if (!jsc_value_is_string(value)) throw Error(action, tr("the page answered with no text"));
   GCharPtr text(jsc_value_to_string(value));
   return Text(text.get());
 }
 
 double number_result(JSCValue* value, const std::string& action) {
-  if (!jsc_value_is_number(value)) throw Error(action, "the page answered with no number");
+  if (!jsc_value_is_number(value)) throw Error(action, tr("the page answered with no number"));
   double number = jsc_value_to_double(value);
-  if (!std::isfinite(number) || number < -1) throw Error(action, "the page answered out of range");
+  if (!std::isfinite(number) || number < -1)
+    throw Error(action, tr("the page answered out of range"));
   return number;
 }
 
 std::string element_action(std::size_t index) {
-  return "reading element " + std::to_string(index) + " of the page";
+  // TRANSLATORS: {0} is the element's number on the page.
+  return fill(tr("reading element {0} of the page"), {std::to_string(index)});
 }
 
 }  // namespace
@@ -82,7 +85,7 @@ GObjectPtr<JSCValue> PageReading::call(WebKitWebView* view, const std::string& a
                                        const char* body, GVariant* arguments) {
   if (!view || !webkit_web_view_get_uri(view)) {
     if (arguments) g_variant_unref(g_variant_ref_sink(arguments));
-    throw Error(action, "no page is loaded");
+    throw Error(action, tr("no page is loaded"));
   }
   auto pending = std::make_shared<PendingCall>();
   webkit_web_view_call_async_javascript_function(view, body, -1, arguments, kScriptWorld, nullptr,
@@ -90,7 +93,7 @@ GObjectPtr<JSCValue> PageReading::call(WebKitWebView* view, const std::string& a
                                                  new std::shared_ptr<PendingCall>(pending));
   loop_.wait_until([&] { return pending->done; });
   if (pending->error) throw Error(action, pending->error->message);
-  if (!pending->value) throw Error(action, "the page gave no answer");
+  if (!pending->value) throw Error(action, tr("the page gave no answer"));
   return std::move(pending->value);
 }
 

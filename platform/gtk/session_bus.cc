@@ -2,12 +2,13 @@
 
 #include <gio/gio.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "platform/glib/glib_ptr.h"
 #include "platform/gtk/bus_check.h"
+#include "platform/rules/report.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 namespace {
@@ -25,11 +26,14 @@ std::string bus_in_the_runtime_folder() {
 void say_unreachable(const std::string& address, const std::string& why, bool on_their_own) {
   const char* line =
       on_their_own
-          ? "velumo: connecting to the session bus %s: %s; the pages run on a session bus of "
-            "their own: no media controls\n"
-          : "velumo: connecting to the session bus %s: %s; the pages run without the session "
-            "bus: no media controls\n";
-  std::fprintf(stderr, line, shown_address(address).c_str(), why.c_str());
+          // TRANSLATORS: {0} is the bus's address, {1} why it could not be reached.
+          ? tr_noop(
+                "connecting to the session bus {0}: {1}; the pages run on a session bus of "
+                "their own: no media controls")
+          : tr_noop(
+                "connecting to the session bus {0}: {1}; the pages run without the session "
+                "bus: no media controls");
+  report(fill(tr(line), {shown_address(address), why}));
 }
 
 }  // namespace

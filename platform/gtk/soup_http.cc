@@ -9,6 +9,7 @@
 #include "platform/error.h"
 #include "platform/gtk/tls_words.h"
 #include "platform/rules/event_boundary.h"
+#include "platform/rules/translate.h"
 #include "platform/rules/url_policy.h"
 
 namespace velumo::gtk {
@@ -25,16 +26,18 @@ using UriPtr = std::unique_ptr<GUri, decltype(&g_uri_unref)>;
 
 // The address of `url` to send a message to; throws for one that cannot be.
 UriPtr http_address(const std::string& url) {
-  const std::string action = "fetching " + url;
+  // TRANSLATORS: {0} is an address.
+  const std::string action = fill(tr("fetching {0}"), {url});
   const std::optional<Text> scheme = url_scheme(url);
   if (scheme != "http" && scheme != "https")
-    throw Error(action, "it is not an http: or https: address");
+    throw Error(action, tr("it is not an http: or https: address"));
   GError* raw_error = nullptr;
   UriPtr uri(g_uri_parse(url.c_str(), GUriFlags(SOUP_HTTP_URI_FLAGS), &raw_error), g_uri_unref);
   GErrorPtr error(raw_error);
-  if (!uri) throw Error(action, error ? error->message : "it is not a well-formed address");
+  if (!uri)
+    throw Error(action, error ? Text(error->message) : tr("it is not a well-formed address"));
   const char* host = g_uri_get_host(uri.get());
-  if (!host || !*host) throw Error(action, "it names no host");
+  if (!host || !*host) throw Error(action, tr("it names no host"));
   return uri;
 }
 

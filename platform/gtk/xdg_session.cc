@@ -11,6 +11,7 @@
 
 #include "platform/error.h"
 #include "platform/glib/glib_ptr.h"
+#include "platform/rules/translate.h"
 
 namespace velumo::gtk {
 
@@ -22,7 +23,7 @@ namespace {
 Text own_program() {
   std::error_code error;
   const std::filesystem::path path = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) throw Error("finding the program's own path", error.message());
+  if (error) throw Error(tr("finding the program's own path"), error.message());
   return path.string();
 }
 
@@ -80,7 +81,9 @@ std::optional<Text> XdgSession::read_settings() {
 Text autostart_entry(TextView program) {
   for (char c : program) {
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-      throw Error("autostart entry for " + Text(program), "the path holds a control character");
+      // TRANSLATORS: {0} is the program's path.
+      throw Error(fill(tr("autostart entry for {0}"), {program}),
+                  tr("the path holds a control character"));
     }
   }
   return "[Desktop Entry]\n"
