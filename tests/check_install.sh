@@ -29,6 +29,13 @@ set -e
 # That one line only: the buses are looked at once there is a display.
 [[ $status -ne 0 && $message == "velumo: cannot open a display"* && $message != *$'\n'* ]] || {
   echo "the launcher did not start the installed program: status $status: $message"; exit 1; }
+# The installed program finds its catalog: under a Chinese locale it speaks Chinese.
+set +e
+message=$(env -u DISPLAY -u WAYLAND_DISPLAY GDK_BACKEND=x11 LANG=zh_CN.UTF-8 PATH="$prefix/elsewhere:$PATH" velumo 2>&1)
+status=$?
+set -e
+[[ $status -ne 0 && $message == "velumo: 无法打开显示器：已尝试 X11（未设置 DISPLAY）" ]] || {
+  echo "the installed program did not speak Chinese under zh_CN: status $status: $message"; exit 1; }
 # The launcher hands its arguments on.
 version=$(env -u DISPLAY PATH="$prefix/elsewhere:$PATH" velumo --version)
 [[ $version == "Velumo 1.00" ]] || { echo "the launcher did not hand on --version: $version"; exit 1; }

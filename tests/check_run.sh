@@ -6,6 +6,9 @@
 # picked, given to the clone's build in place of the built-in ones.
 set -euo pipefail
 source=$1
+# The lines compared below are the English ones, whatever the caller's locale.
+unset LANGUAGE LC_ALL LC_MESSAGES
+export LANG=C.UTF-8
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 git clone -q "$source" "$scratch/velumo"
