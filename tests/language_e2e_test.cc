@@ -20,7 +20,6 @@ namespace velumo {
 namespace {
 
 using ::testing::HasSubstr;
-using ::testing::Not;
 using ::testing::StartsWith;
 using namespace velumo::testing;
 
@@ -100,13 +99,16 @@ class LanguageTest : public ::testing::Test {
 const Locale kChinese{"LangChinese", {}, {}, {}, "zh_CN.UTF-8", true};
 const Locale kEnglish{"LangC", {}, {}, {}, "C", false};
 
-TEST_F(LanguageTest, TheCatalogIsBuiltWithTheAdaptersLines) {
-  // Else every test below would compare English with English.
+constexpr const char* kAbout = "Velumo: a weather backdrop with background radio.";
+
+TEST_F(LanguageTest, TheCatalogTranslatesTheTextsComparedBelow) {
+  // Else the tests below would compare English with English.
   EXPECT_EQ(chinese("cannot open a display: {0}"), "无法打开显示器：{0}");
+  for (const char* english : {kAbout, "unknown option", "usage: {0}"})
+    EXPECT_NE(chinese(english), english);
 }
 
 TEST_F(LanguageTest, EachLocaleVariableChoosesTheLanguageOfTheHelpAndOfTheLines) {
-  const char* about = "Velumo: a weather backdrop with background radio.";
   const Locale cases[] = {
       kChinese,
       kEnglish,
@@ -121,7 +123,7 @@ TEST_F(LanguageTest, EachLocaleVariableChoosesTheLanguageOfTheHelpAndOfTheLines)
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.err, "");
     EXPECT_THAT(help.out,
-                HasSubstr("\n" + (c.chinese ? chinese(about) : std::string(about)) + "\n"));
+                HasSubstr("\n" + (c.chinese ? chinese(kAbout) : std::string(kAbout)) + "\n"));
     EXPECT_THAT(help.out, HasSubstr("  --place NAME|LAT,LON"));  // options stay as they are
 
     const Ended started = run(c, {});
