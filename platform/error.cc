@@ -2,10 +2,13 @@
 
 #include <cstring>
 
+#include "platform/rules/translate.h"
+
 namespace velumo {
 
 Error::Error(std::string action, std::string reason)
-    : std::runtime_error(action + ": " + reason),
+    // TRANSLATORS: {0} is what failed ("loading picture /a/b.jpg"), {1} why.
+    : std::runtime_error(fill(tr("{0}: {1}"), {action, reason})),
       action_(std::move(action)),
       reason_(std::move(reason)) {}
 

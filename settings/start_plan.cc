@@ -27,7 +27,7 @@ Start autostart(Session& session, bool on) {
                                            "remove: {0}");
     return {.out = fill(said, {change.where}) + "\n"};
   } catch (const Error& error) {
-    return {.status = 1, .err = "velumo: " + error.action() + ": " + error.reason() + "\n"};
+    return {.status = 1, .err = "velumo: " + Text(error.what()) + "\n"};
   }
 }
 

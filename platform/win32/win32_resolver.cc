@@ -17,6 +17,7 @@
 
 #include "platform/error.h"
 #include "platform/rules/event_boundary.h"
+#include "platform/rules/translate.h"
 #include "platform/win32/message_window.h"
 #include "platform/win32/wide_text.h"
 
@@ -147,7 +148,7 @@ std::unique_ptr<Lookup> Win32Resolver::Inbox::start(std::function<Answer()> work
     }).detach();
   } catch (const std::system_error& error) {
     waiting.erase(number);
-    throw Error("starting a DNS look-up", error.what());
+    throw Error(tr("starting a DNS look-up"), error.what());
   }
   return std::make_unique<Hold>(weak_from_this(), number);
 }
@@ -165,7 +166,7 @@ void Win32Resolver::Inbox::found(std::uint64_t number) {
   if (at == waiting.end()) return;  // let go before its answer came
   const Found on_found = std::move(at->second);
   waiting.erase(at);
-  if (answer.answers.empty() && answer.failure.empty()) answer.failure = "no answer";
+  if (answer.answers.empty() && answer.failure.empty()) answer.failure = tr("no answer");
   on_found(std::move(answer.answers), std::move(answer.failure));
 }
 
