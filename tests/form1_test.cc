@@ -161,17 +161,32 @@ TEST_F(Form1Test, StopTickDuringAWaitLetsThatTickFinishAndNoneAfter) {
   EXPECT_EQ(nudges(), 1);
 }
 
-TEST_F(Form1Test, FailureInPlayReachesTheHostAndTheNextTickRunsAgain) {
+TEST_F(Form1Test, FailureInPlayReachesTheHostOnceAndTheNextTickRunsAgain) {
   start();
   host.remove_file("/opt/velumo/sunny.jpg");
   host.advance(2s);
   ASSERT_EQ(host.errors().size(), 1u);
   EXPECT_THAT(host.errors()[0], HasSubstr("/opt/velumo/sunny.jpg"));
+  // The picture stays broken: every tick tries it, and says nothing more.
+  host.advance(6s);
+  EXPECT_EQ(count("load_picture(/opt/velumo/sunny.jpg)"), 4);
+  EXPECT_EQ(host.errors().size(), 1u);
+  // Another failure is said.
+  web().document = std::vector<PageElement>{{"HTML", "<body>\u96ea</body>"}};  // 雪
+  host.remove_file("/opt/velumo/snowy.jpg");
+  host.advance(2s);
+  ASSERT_EQ(host.errors().size(), 2u);
+  EXPECT_THAT(host.errors()[1], HasSubstr("/opt/velumo/snowy.jpg"));
+  // Mended, the scene shows; broken again after that, it is said again.
+  web().document = std::vector<PageElement>{{"HTML", kSunnyPage}};
   host.add_file("/opt/velumo/sunny.jpg");
   host.advance(2s);
-  EXPECT_EQ(host.errors().size(), 1u);
-  EXPECT_EQ(nudges(), 2);
+  EXPECT_EQ(host.errors().size(), 2u);
   EXPECT_EQ(host.picture_source(ViewId{1}), "/opt/velumo/sunny.jpg");
+  host.remove_file("/opt/velumo/sunny.jpg");
+  host.advance(2s);
+  EXPECT_EQ(host.errors().size(), 3u);
+  EXPECT_EQ(nudges(), 7);
 }
 
 // The watch's rule has tests of its own; here: it watches the radio page and

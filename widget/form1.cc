@@ -1,5 +1,6 @@
 #include "widget/form1.h"
 
+#include "platform/error.h"
 #include "platform/rules/translate.h"
 #include "scene/scene_update.h"
 
@@ -86,6 +87,15 @@ void Form1::refresh_tick() {
 
 void Form1::stop_tick() { host_.stop_timer(timer1_); }
 
-void Form1::play() { velumo::play(host_, {*web_, txt_, back_}); }
+void Form1::play() {
+  try {
+    velumo::play(host_, {*web_, txt_, back_});
+    last_failure_.clear();
+  } catch (const Error& error) {
+    if (error.what() == last_failure_) return;
+    last_failure_ = error.what();
+    throw;
+  }
+}
 
 }  // namespace velumo

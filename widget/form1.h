@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "platform/user32.h"
 #include "platform/widget_host.h"
@@ -57,7 +58,10 @@ class Form1 {
   void refresh_tick();
   /// Timer2: switches Timer1 off.
   void stop_tick();
-  /// The scene update on this window's views.
+  /// The scene update on this window's views. A failure passes up to the
+  /// host, once: the same failure again on later ticks (a broken picture
+  /// that stays broken) is not said again until a tick succeeds or fails
+  /// otherwise.
   void play();
   /// The radio's view, or null with the radio off.
   WebView* player() { return player_; }
@@ -75,6 +79,7 @@ class Form1 {
   TimerId timer2_{};
   std::optional<RadioWatch> radio_watch_;
   bool refreshing_ = false;  // a refresh tick is between its start and its end
+  std::string last_failure_;  // what the last scene update's failure said, if it failed
 };
 
 }  // namespace velumo
