@@ -154,6 +154,14 @@ std::vector<std::byte> asset(const std::string& name) {
 // The snowy picture with its frame header claiming 60000 x 60000 pixels.
 std::vector<std::byte> huge_claim() { return claiming_size(asset("snowy.jpg"), 60000); }
 
+// How many times `line` stands in `text`.
+int occurrences(const std::string& text, const std::string& line) {
+  int found = 0;
+  for (std::size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1))
+    ++found;
+  return found;
+}
+
 class BadPictureTest : public VelumoTest, public ::testing::WithParamInterface<BadPicture> {};
 
 TEST_P(BadPictureTest, OneClearLineAndTheLastGoodBackdropStays) {
@@ -173,6 +181,9 @@ TEST_P(BadPictureTest, OneClearLineAndTheLastGoodBackdropStays) {
                          kSceneWithin))
       << velumo->stderr_text();
   EXPECT_EQ(backdrop(), "sunny");
+  // Two more refreshes try the picture again, and say nothing more.
+  pump_for(4500ms);
+  EXPECT_EQ(occurrences(velumo->stderr_text(), line), 1) << velumo->stderr_text();
   EXPECT_TRUE(velumo->running());
   EXPECT_LT(peak_mib(velumo->pid()), 600) << "MiB at the most";
   EXPECT_EQ(close(), 0);
@@ -200,6 +211,31 @@ INSTANTIATE_TEST_SUITE_P(
         BadPicture{"ClaimsSixtyThousandPixelsSquare", huge_claim,
                    "the picture claims 60000 x 60000 pixels, more than Velumo shows\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A line said while the window is up comes in the user's language: the
+// same bad picture under a Chinese locale, with the catalog beside the
+// program as in the build folder.
+TEST_F(VelumoTest, ALineAtRunTimeIsInTheUsersLanguage) {
+  TempDir dir;
+  const std::string program = dir.file("velumo");
+  fs::copy_file(kProgram, program);
+  fs::copy(VELUMO_LOCALE_DIR, dir.file("locale"), fs::copy_options::recursive);
+  for (const char* name : {"sunny.jpg", "rain.jpg", "rainy.jpg"})
+    fs::copy_file(kAssets + "/" + name, dir.file(name));
+  write_file(dir.file("snowy.jpg"), std::vector<std::byte>{});
+  weather->serve(kWeatherPath, {.body = weather_page(kSunny, {{4, kSnowEscaped}})});
+  {
+    const ScopedVariable language("LANG", "zh_CN.UTF-8");
+    start(program);
+  }
+  EXPECT_TRUE(backdrop_becomes("sunny", kSceneWithin));
+  const std::string line = "velumo: 加载图片 " + dir.file("snowy.jpg") + "：文件为空\n";
+  EXPECT_TRUE(pump_until([&] { return velumo->stderr_text().find(line) != std::string::npos; },
+                         kSceneWithin))
+      << velumo->stderr_text();
+  EXPECT_EQ(backdrop(), "sunny");
+  EXPECT_EQ(close(), 0);
+}
 
 // An accessibility bus that is gone, though the session still names it: its
 // folder was removed (a session bus that outlived the runtime folder of the
