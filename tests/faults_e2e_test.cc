@@ -2,6 +2,7 @@
 // misbehave: it says what went wrong, keeps running, stays closable and keeps
 // the last good backdrop.
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -154,6 +155,36 @@ std::vector<std::byte> asset(const std::string& name) {
 // The snowy picture with its frame header claiming 60000 x 60000 pixels.
 std::vector<std::byte> huge_claim() { return claiming_size(asset("snowy.jpg"), 60000); }
 
+// Counts the times a file is opened, by anyone, from its making on.
+class FileOpens {
+ public:
+  explicit FileOpens(const std::string& path)
+      : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    if (fd_ < 0 || inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0)
+      throw std::runtime_error("cannot watch " + path);
+  }
+  ~FileOpens() { ::close(fd_); }
+  FileOpens(const FileOpens&) = delete;
+  FileOpens& operator=(const FileOpens&) = delete;
+
+  /// The opens so far.
+  int count() {
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* at = buffer; at < buffer + got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(at);
+        opens_ += (event->mask & IN_OPEN) != 0;
+        at += sizeof(inotify_event) + event->len;
+      }
+    }
+    return opens_;
+  }
+
+ private:
+  int fd_;
+  int opens_ = 0;
+};
+
 // How many times `line` stands in `text`.
 int occurrences(const std::string& text, const std::string& line) {
   int found = 0;
@@ -171,6 +202,7 @@ TEST_P(BadPictureTest, OneClearLineAndTheLastGoodBackdropStays) {
   for (const char* name : {"sunny.jpg", "rain.jpg", "rainy.jpg"})
     fs::copy_file(kAssets + "/" + name, dir.file(name));
   write_file(dir.file("snowy.jpg"), GetParam().bytes());
+  FileOpens snowy_opens(dir.file("snowy.jpg"));
   // Sunny first; snow, whose picture is bad, after 4 s.
   weather->serve(kWeatherPath, {.body = weather_page(kSunny, {{4, kSnowEscaped}})});
   start(program);
@@ -182,7 +214,9 @@ TEST_P(BadPictureTest, OneClearLineAndTheLastGoodBackdropStays) {
       << velumo->stderr_text();
   EXPECT_EQ(backdrop(), "sunny");
   // Two more refreshes try the picture again, and say nothing more.
-  pump_for(4500ms);
+  const int opened = snowy_opens.count();
+  EXPECT_TRUE(pump_until([&] { return snowy_opens.count() >= opened + 2; }, kSceneWithin))
+      << "the picture was not tried again";
   EXPECT_EQ(occurrences(velumo->stderr_text(), line), 1) << velumo->stderr_text();
   EXPECT_TRUE(velumo->running());
   EXPECT_LT(peak_mib(velumo->pid()), 600) << "MiB at the most";
