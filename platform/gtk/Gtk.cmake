@@ -5,6 +5,7 @@ pkg_check_modules(GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 x11 xext 
 pkg_check_modules(SOUP REQUIRED IMPORTED_TARGET libsoup-3.0)
 add_library(velumo_gtk STATIC
   platform/gtk/accessibility_bus.cc
+  platform/gtk/bounded_wait.cc
   platform/gtk/bus_check.cc
   platform/gtk/client_area.cc
   platform/gtk/colour_key_shape.cc

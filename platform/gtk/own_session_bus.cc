@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 
+#include "platform/gtk/bounded_wait.h"
 #include "platform/gtk/bus_check.h"
 
 namespace velumo::gtk {
@@ -19,16 +20,6 @@ using Clock = std::chrono::steady_clock;
 
 // How long the daemon may take to end when asked, before it is killed.
 constexpr std::chrono::seconds kEndsWithin{2};
-
-struct MainContextDeleter {
-  void operator()(GMainContext* context) const { g_main_context_unref(context); }
-};
-struct SourceDeleter {
-  void operator()(GSource* source) const {
-    g_source_destroy(source);
-    g_source_unref(source);
-  }
-};
 
 // In the daemon's process, between fork and exec: system calls only. The
 // kernel ends the daemon when the thread that started it, Velumo's main
@@ -71,24 +62,12 @@ void on_waited(GObject* daemon, GAsyncResult* result, gpointer data) {
   waited->done = true;
 }
 
-gboolean on_too_long(gpointer cancellable) {
-  g_cancellable_cancel(static_cast<GCancellable*>(cancellable));
-  return G_SOURCE_REMOVE;
-}
-
-// Whether `daemon` ends within `limit`, on a context of our own.
+// Whether `daemon` ends within `limit`.
 bool ends_within(GSubprocess* daemon, std::chrono::seconds limit) {
-  const std::unique_ptr<GMainContext, MainContextDeleter> context(g_main_context_new());
-  g_main_context_push_thread_default(context.get());
-  const glib::GObjectPtr<GCancellable> cancellable(g_cancellable_new());
-  const std::unique_ptr<GSource, SourceDeleter> timeout(
-      g_timeout_source_new_seconds(static_cast<guint>(limit.count())));
-  g_source_set_callback(timeout.get(), on_too_long, cancellable.get(), nullptr);
-  g_source_attach(timeout.get(), context.get());
   Waited waited;
-  g_subprocess_wait_async(daemon, cancellable.get(), on_waited, &waited);
-  while (!waited.done) g_main_context_iteration(context.get(), TRUE);
-  g_main_context_pop_thread_default(context.get());
+  wait_bounded(limit, waited.done, [&](GCancellable* cancellable) {
+    g_subprocess_wait_async(daemon, cancellable, on_waited, &waited);
+  });
   return waited.ended;
 }
 
