@@ -26,18 +26,22 @@ struct KeyCloser {
 };
 using KeyHandle = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
 
-/// The roaming application data folder: %APPDATA%, else the shell's.
-std::wstring app_data() {
+/// A user's folder: the one the environment `variable` names, else the
+/// shell's known folder `id`. With neither, the path says where it would be
+/// ("%APPDATA%"); reading finds no file there.
+std::wstring user_folder(const wchar_t* variable, REFKNOWNFOLDERID id) {
   wchar_t buffer[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableW(L"APPDATA", buffer, MAX_PATH);
+  const DWORD length = GetEnvironmentVariableW(variable, buffer, MAX_PATH);
   if (length > 0 && length < MAX_PATH) return buffer;
   PWSTR known = nullptr;
   std::wstring folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &known))) folder = known;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &known))) folder = known;
   CoTaskMemFree(known);
-  // With neither, the path says where it would be; reading finds no file there.
-  return folder.empty() ? L"%APPDATA%" : folder;
+  return folder.empty() ? L"%" + std::wstring(variable) + L"%" : folder;
 }
+
+/// The roaming application data folder: %APPDATA%, else the shell's.
+std::wstring app_data() { return user_folder(L"APPDATA", FOLDERID_RoamingAppData); }
 
 /// The full path of this executable.
 std::wstring own_program() {
@@ -51,16 +55,7 @@ std::wstring own_program() {
 }
 
 /// The local application data folder: %LOCALAPPDATA%, else the shell's.
-std::wstring local_app_data() {
-  wchar_t buffer[MAX_PATH];
-  const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", buffer, MAX_PATH);
-  if (length > 0 && length < MAX_PATH) return buffer;
-  PWSTR known = nullptr;
-  std::wstring folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &known))) folder = known;
-  CoTaskMemFree(known);
-  return folder.empty() ? L"%LOCALAPPDATA%" : folder;
-}
+std::wstring local_app_data() { return user_folder(L"LOCALAPPDATA", FOLDERID_LocalAppData); }
 
 Text locale_name(LCID id) {
   wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
