@@ -235,6 +235,27 @@ void BM_VelumoCpuWhileThePageStaysBusy(benchmark::State& state) {
   world().serve_demo_weather();
 }
 
+// The CPU the program used over `length`, in percent of one core: its UI
+// process alone, and every process under it (the engine's too).
+struct CpuShare {
+  double ui_percent;
+  double all_percent;
+};
+
+CpuShare cpu_over(pid_t ui, std::chrono::seconds length) {
+  const double ui_before = cpu_seconds(ui);
+  std::map<pid_t, double> all_before;
+  for (pid_t member : process_tree(ui)) all_before[member] = cpu_seconds(member);
+  pump_for(length);
+  double all = 0;
+  for (pid_t member : process_tree(ui)) {
+    const auto before = all_before.find(member);
+    all += cpu_seconds(member) - (before == all_before.end() ? 0 : before->second);
+  }
+  const double seconds = static_cast<double>(length.count());
+  return {(cpu_seconds(ui) - ui_before) / seconds * 100, all / seconds * 100};
+}
+
 // The CPU share of the UI process and of all its processes (one core = 100)
 // from 60 s to 90 s after start, while the weather page's sun turns: the
 // cost of a page that keeps drawing, which the colour key must follow.
@@ -243,20 +264,11 @@ void BM_CpuWhileTheSunTurns(benchmark::State& state, const Contender* who) {
   for (auto _ : state) {
     Run run(*who);
     pump_for(60s - std::chrono::milliseconds(static_cast<int>(run.startup * 1000)));
-    const pid_t ui = run.program->pid();
-    const double ui_before = cpu_seconds(ui);
-    std::map<pid_t, double> all_before;
-    for (pid_t member : process_tree(ui)) all_before[member] = cpu_seconds(member);
     constexpr auto kLength = 30s;
-    pump_for(kLength);
-    double all = 0;
-    for (pid_t member : process_tree(ui)) {
-      const auto before = all_before.find(member);
-      all += cpu_seconds(member) - (before == all_before.end() ? 0 : before->second);
-    }
+    const CpuShare cpu = cpu_over(run.program->pid(), kLength);
     state.SetIterationTime(static_cast<double>(kLength.count()));
-    state.counters["ui_cpu_percent"] = (cpu_seconds(ui) - ui_before) / kLength.count() * 100;
-    state.counters["all_cpu_percent"] = all / kLength.count() * 100;
+    state.counters["ui_cpu_percent"] = cpu.ui_percent;
+    state.counters["all_cpu_percent"] = cpu.all_percent;
   }
   world().serve_demo_weather();
 }
@@ -445,22 +457,13 @@ void BM_OwnWeatherPage(benchmark::State& state, const std::string* which) {
     wait_page_shown(run.probe, *which, 30s);
     const double shown = std::chrono::duration<double>(std::chrono::steady_clock::now() - exec).count();
     pump_for(std::chrono::milliseconds(60'000 - static_cast<int>(shown * 1000)));
-    const pid_t ui = run.program->pid();
-    const double ui_before = cpu_seconds(ui);
-    std::map<pid_t, double> all_before;
-    for (pid_t member : process_tree(ui)) all_before[member] = cpu_seconds(member);
     constexpr auto kLength = 60s;
-    pump_for(kLength);
-    double all = 0;
-    for (pid_t member : process_tree(ui)) {
-      const auto before = all_before.find(member);
-      all += cpu_seconds(member) - (before == all_before.end() ? 0 : before->second);
-    }
+    const CpuShare cpu = cpu_over(run.program->pid(), kLength);
     state.SetIterationTime(static_cast<double>(kLength.count()));
     state.counters["shown_ms"] = shown * 1000;
-    state.counters["ui_cpu_percent"] = (cpu_seconds(ui) - ui_before) / kLength.count() * 100;
-    state.counters["all_cpu_percent"] = all / kLength.count() * 100;
-    state.counters["pss_mib"] = pss_of(ui).total_mib;
+    state.counters["ui_cpu_percent"] = cpu.ui_percent;
+    state.counters["all_cpu_percent"] = cpu.all_percent;
+    state.counters["pss_mib"] = pss_of(run.program->pid()).total_mib;
   }
 }
 const std::string kEmptyPage = "EmptyPage";
